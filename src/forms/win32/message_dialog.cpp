@@ -1,1 +1,271 @@
-// (to be written)
+// The message dialog: a real modal dialog built from a template made in memory, so that Esc and
+// the close box can each give their own result. The template only names the controls; the texts
+// (ANSI bytes) are set and the layout is made in pixels when the dialog starts.
+#include "forms/win32/message_dialog.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "forms/backend.h"
+#include "forms/dialogs.h"
+#include "forms/win32/win32_common.h"
+
+namespace backend {
+namespace {
+
+using win32::MessageDialogData;
+
+// Sizes in dialog units, turned into pixels of the dialog's font.
+constexpr int kMarginDlu = 8;
+constexpr int kIconTextGapDlu = 8;
+constexpr int kTextButtonsGapDlu = 10;
+constexpr int kButtonGapDlu = 4;
+constexpr int kButtonWidthDlu = 50;
+constexpr int kButtonHeightDlu = 14;
+constexpr int kButtonLabelPaddingDlu = 8;  // each side of a label wider than the button
+
+// Built word by word: a dialog template is a run of 16-bit words whose controls start on a
+// 32-bit boundary.
+class DialogTemplate {
+ public:
+  void Word(WORD value) { words_.push_back(value); }
+  void Dword(DWORD value) {
+    Word(LOWORD(value));
+    Word(HIWORD(value));
+  }
+  void Short(int value) { Word(static_cast<WORD>(static_cast<short>(value))); }
+  void String(const wchar_t* text) {
+    for (; *text != L'\0'; ++text) Word(static_cast<WORD>(*text));
+    Word(0);
+  }
+  void AlignDword() {
+    if (words_.size() % 2 != 0) Word(0);
+  }
+  // One control. Its text stays empty: the texts are ANSI bytes and go through the A functions.
+  void Control(DWORD style, int id, WORD class_atom) {
+    AlignDword();
+    Dword(style | WS_CHILD | WS_VISIBLE);  // style
+    Dword(0);                              // extended style
+    Short(0);                              // x, y, cx, cy in dialog units: laid out at start
+    Short(0);
+    Short(0);
+    Short(0);
+    Word(static_cast<WORD>(id));  // control ID
+    Word(0xFFFF);                 // the class, as the atom of a predefined one
+    Word(class_atom);
+    String(L"");  // text
+    Word(0);      // no creation data
+  }
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+ private:
+  std::vector<WORD> words_;
+};
+
+constexpr WORD kButtonAtom = 0x0080;
+constexpr WORD kStaticAtom = 0x0082;
+
+DialogTemplate MakeTemplate(const TMessageDialogForm& form) {
+  DialogTemplate dialog;
+  // DLGTEMPLATE
+  dialog.Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);  // style
+  dialog.Dword(0);                                                                // ext. style
+  dialog.Word(static_cast<WORD>(2 + form.Buttons.size()));  // number of controls
+  dialog.Short(0);                                          // x, y, cx, cy: laid out at start
+  dialog.Short(0);
+  dialog.Short(0);
+  dialog.Short(0);
+  dialog.Word(0);                  // no menu
+  dialog.Word(0);                  // the predefined dialog class
+  dialog.String(L"");              // caption, set at start
+  dialog.Word(8);                  // DS_SETFONT: point size
+  dialog.String(L"MS Shell Dlg");  // DS_SETFONT: typeface
+
+  // The icon, set at start from the system's icons.
+  dialog.Control(SS_ICON, win32::kMessageDialogIconId, kStaticAtom);
+  // The text, shown as it is: an '&' in it is no access key.
+  dialog.Control(SS_LEFT | SS_NOPREFIX, win32::kMessageDialogTextId, kStaticAtom);
+  for (std::size_t i = 0; i < form.Buttons.size(); ++i) {
+    const bool is_default = static_cast<int>(i) == form.DefaultButton;
+    dialog.Control(WS_TABSTOP | (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                   form.Buttons[i].Result, kButtonAtom);
+  }
+  return dialog;
+}
+
+// A device context of the dialog with the dialog's font selected, for measuring text.
+class DialogDc {
+ public:
+  explicit DialogDc(HWND dialog) : dialog_(dialog), dc_(GetDC(dialog)) {
+    auto font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+    old_font_ = font != nullptr ? SelectObject(dc_, font) : nullptr;
+  }
+  ~DialogDc() {
+    if (old_font_ != nullptr) SelectObject(dc_, old_font_);
+    ReleaseDC(dialog_, dc_);
+  }
+  DialogDc(const DialogDc&) = delete;
+  DialogDc& operator=(const DialogDc&) = delete;
+
+  // The size `text` takes word-wrapped at `max_width`, drawn as the text static draws it.
+  SIZE WrappedText(const std::string& text, int max_width) const {
+    RECT bounds{0, 0, max_width, 0};
+    DrawTextA(dc_, text.c_str(), static_cast<int>(text.size()), &bounds,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_LEFT);
+    // A word longer than the line is not broken; the static then cuts it at the limit.
+    return {std::min<LONG>(bounds.right - bounds.left, max_width), bounds.bottom - bounds.top};
+  }
+  int LabelWidth(const std::string& label) const {
+    RECT bounds{0, 0, 0, 0};
+    DrawTextA(dc_, label.c_str(), static_cast<int>(label.size()), &bounds,
+              DT_CALCRECT | DT_SINGLELINE);
+    return bounds.right - bounds.left;
+  }
+
+ private:
+  HWND dialog_;
+  HDC dc_;
+  HGDIOBJ old_font_;
+};
+
+SIZE DialogUnits(HWND dialog, int x, int y) {
+  RECT units{0, 0, x, y};
+  MapDialogRect(dialog, &units);
+  return {units.right, units.bottom};
+}
+
+// Icon at the left, the text right of it (no wider than half the screen), the buttons in one row
+// centred under both; the whole dialog centred on the screen.
+void LayOut(HWND dialog, const TMessageDialogForm& form) {
+  const SIZE margin = DialogUnits(dialog, kMarginDlu, kMarginDlu);
+  const SIZE icon_gap = DialogUnits(dialog, kIconTextGapDlu, kTextButtonsGapDlu);
+  const SIZE button = DialogUnits(dialog, kButtonWidthDlu, kButtonHeightDlu);
+  const SIZE padding = DialogUnits(dialog, kButtonLabelPaddingDlu, 0);
+  const int button_gap = DialogUnits(dialog, kButtonGapDlu, 0).cx;
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+  const int icon_width = GetSystemMetrics(SM_CXICON);
+  const int icon_height = GetSystemMetrics(SM_CYICON);
+
+  const DialogDc dc(dialog);
+  const SIZE text = dc.WrappedText(form.Text, screen_width / 2);
+  std::vector<int> button_widths;
+  int buttons_width = 0;
+  for (const TDialogButton& each : form.Buttons) {
+    button_widths.push_back(std::max<int>(button.cx, dc.LabelWidth(each.Label) + 2 * padding.cx));
+    buttons_width += button_widths.back() + (button_widths.size() > 1 ? button_gap : 0);
+  }
+
+  const int body_height = std::max<int>(icon_height, text.cy);
+  const int content_width = std::max<int>(icon_width + icon_gap.cx + text.cx, buttons_width);
+  const int client_width = margin.cx + content_width + margin.cx;
+  const int buttons_top = margin.cy + body_height + icon_gap.cy;
+  const int client_height = buttons_top + button.cy + margin.cy;
+
+  MoveWindow(GetDlgItem(dialog, win32::kMessageDialogIconId), margin.cx, margin.cy, icon_width,
+             icon_height, FALSE);
+  // A text of one or two lines sits level with the icon's middle.
+  MoveWindow(GetDlgItem(dialog, win32::kMessageDialogTextId), margin.cx + icon_width + icon_gap.cx,
+             margin.cy + (body_height - text.cy) / 2, text.cx, text.cy, FALSE);
+  int left = (client_width - buttons_width) / 2;
+  for (std::size_t i = 0; i < form.Buttons.size(); ++i) {
+    MoveWindow(GetDlgItem(dialog, form.Buttons[i].Result), left, buttons_top, button_widths[i],
+               button.cy, FALSE);
+    left += button_widths[i] + button_gap;
+  }
+
+  RECT frame{0, 0, client_width, client_height};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_EXSTYLE)));
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  SetWindowPos(dialog, nullptr, (screen_width - width) / 2, (screen_height - height) / 2, width,
+               height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR OnInitDialog(HWND dialog, MessageDialogData& data) {
+  const TMessageDialogForm& form = *data.form;
+  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&data));
+  SetWindowTextA(dialog, form.Caption.c_str());
+  SetDlgItemTextA(dialog, win32::kMessageDialogTextId, form.Text.c_str());
+  for (const TDialogButton& each : form.Buttons)
+    SetDlgItemTextA(dialog, each.Result, each.Label.c_str());
+  SendDlgItemMessageA(dialog, win32::kMessageDialogIconId, STM_SETICON,
+                      reinterpret_cast<WPARAM>(data.icon), 0);
+  LayOut(dialog, form);
+
+  if (form.DefaultButton >= 0 && form.DefaultButton < static_cast<int>(form.Buttons.size())) {
+    const int default_id = form.Buttons[form.DefaultButton].Result;
+    SendMessageA(dialog, DM_SETDEFID, default_id, 0);
+    SetFocus(GetDlgItem(dialog, default_id));
+  }
+  // FALSE: the focus has been set here.
+  return FALSE;
+}
+
+void End(HWND dialog, MessageDialogData& data, int result) {
+  data.result = result;
+  EndDialog(dialog, result);
+}
+
+INT_PTR OnCommand(HWND dialog, MessageDialogData& data, int id) {
+  // IDCANCEL comes from Esc (through IsDialogMessage); no button has that ID.
+  if (id == IDCANCEL) {
+    End(dialog, data, data.form->EscapeResult);
+    return TRUE;
+  }
+  for (const TDialogButton& each : data.form->Buttons) {
+    if (each.Result == id) {
+      End(dialog, data, id);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    return win32::Guarded(
+        [&]() -> LRESULT {
+          return OnInitDialog(dialog, *reinterpret_cast<MessageDialogData*>(lparam));
+        },
+        FALSE);
+  }
+  auto* data = reinterpret_cast<MessageDialogData*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (data == nullptr) return FALSE;
+  return win32::Guarded(
+      [&]() -> LRESULT {
+        switch (message) {
+          case WM_COMMAND:
+            return OnCommand(dialog, *data, LOWORD(wparam));
+          case WM_CLOSE:
+            // The close box and Alt+F4 (SC_CLOSE arrives here as WM_CLOSE). Left to the dialog
+            // manager it would become IDCANCEL, the Esc answer.
+            End(dialog, *data, mrCancel);
+            return TRUE;
+        }
+        return FALSE;
+      },
+      FALSE);
+}
+
+}  // namespace
+
+int ShowMessageDialog(const TMessageDialogForm& form, WindowHandle owner) {
+  const HWND owner_window = static_cast<HWND>(owner);
+  const DialogTemplate dialog = MakeTemplate(form);
+  MessageDialogData data{&form, LoadIconA(nullptr, MAKEINTRESOURCEA(form.Icon)), mrNone};
+
+  const win32::TaskbarButtonScope taskbar_button(owner_window);
+  const win32::DisabledTaskWindows modal(owner_window);
+  const INT_PTR result =
+      DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialog.Get(), owner_window,
+                              MessageDialogProc, reinterpret_cast<LPARAM>(&data));
+  // -1 when the dialog could not be made, 0 for an owner that is no window: no answer given.
+  if (result <= 0) return mrCancel;
+  return static_cast<int>(result);
+}
+
+}  // namespace backend
