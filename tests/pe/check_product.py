@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Inspects the product executable: PE32 for i386, GUI subsystem, only functions that Windows XP
-SP3 has imported from system DLLs, stripped, ASLR and DEP set, read-only resources, the stored
-main form and the icon as its only resources, no version record, no manifest (or, built to ask
-for administrator rights, the one manifest that does only that), and at most 256 KiB beyond its
-resources. A file signed after the build is read the same: its certificate table is not counted.
+SP3 has imported from system DLLs, stripped, ASLR and DEP set, run from swap (removable media and
+network), read-only resources, the stored main form and the icon as its only resources, no
+version record, no manifest (or, built to ask for administrator rights, the one manifest that
+does only that), and at most 256 KiB beyond its resources. A file signed after the build is read the same: its certificate table is not counted.
 
 usage: check_product.py EXE FORM_RESOURCE [--machine i386|amd64] [--elevated]
 """
@@ -50,6 +50,7 @@ ALLOWED_IMPORTS = {
 ALLOWED_IMPORTS = {dll: set(names.split()) for dll, names in ALLOWED_IMPORTS.items()}
 MAX_BEYOND_RESOURCES = 256 * 1024
 IMAGE_FILE_RELOCS_STRIPPED = 0x0001
+REMOVABLE_RUN_FROM_SWAP, NET_RUN_FROM_SWAP = 0x0400, 0x0800
 DYNAMIC_BASE, NX_COMPAT = 0x0040, 0x0100
 SCN_MEM_WRITE = 0x80000000
 ELEVATED_LEVEL = b'requestedExecutionLevel level="requireAdministrator" uiAccess="false"'
@@ -186,6 +187,11 @@ def main():
           not pe.characteristics & IMAGE_FILE_RELOCS_STRIPPED and pe.directories[5][1] > 0,
           "ASLR and DEP: dynamic base, NX compatible, relocations kept (DllCharacteristics %#x)"
           % pe.dll_characteristics)
+    for flag, name in ((REMOVABLE_RUN_FROM_SWAP, "IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP"),
+                       (NET_RUN_FROM_SWAP, "IMAGE_FILE_NET_RUN_FROM_SWAP")):
+        check(pe.characteristics & flag, "%s set: copied to the page file when started from %s "
+              "(Characteristics %#x)" % (name, "removable media" if flag == REMOVABLE_RUN_FROM_SWAP
+                                         else "the network", pe.characteristics))
     rsrc = [(size, flags) for name, size, flags in pe.section_headers if name == ".rsrc"]
     check(len(rsrc) == 1 and not rsrc[0][1] & SCN_MEM_WRITE,
           "read-only .rsrc (%s)" % ("%#x" % rsrc[0][1] if rsrc else "missing"))
