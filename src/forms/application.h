@@ -26,6 +26,9 @@ class TApplication : public TComponent {
   // Makes a T, sets `reference` to it, then constructs it from its stored-form resource. When the
   // construction fails `reference` is set back to null and the error is passed on. The first form
   // created becomes the main form.
+  // The application keeps `reference` and sets it to null when it destroys the form, at its own
+  // end: `reference` must outlive the application (a global such as Form1, or a member of what
+  // owns the application), never a local that goes before it.
   template <class T>
   void CreateForm(T*& reference) {
     auto form = std::make_unique<T>();

@@ -83,6 +83,11 @@ class Win32BackendTest : public ::testing::Test {
   }
   static HWND ApplicationWindow() { return Hwnd(Application->Handle()); }
 
+  // What the tests hand to CreateForm: the application empties them when it goes, so they are
+  // members, declared before it and destroyed after it.
+  TPlainForm* form_ = nullptr;
+  TPlainForm* other_ = nullptr;
+
  private:
   std::unique_ptr<TApplication> application_;
 };
@@ -116,24 +121,23 @@ TEST(ApplicationWindow, TextIsReadUpTo255Characters) {
 }
 
 TEST_F(Win32BackendTest, TaskbarMinimiseAndRestoreReachTheApplication) {
-  TPlainForm* form = nullptr;
-  Application->CreateForm(form);
-  ASSERT_EQ(Application->MainForm(), form);
+  Application->CreateForm(form_);
+  ASSERT_EQ(Application->MainForm(), form_);
 
   // Started minimised: only the taskbar button, the form not shown.
   Application->Minimize();
   EXPECT_TRUE(IsWindowVisible(ApplicationWindow()));
   EXPECT_TRUE(IsIconic(ApplicationWindow()));
-  EXPECT_EQ(form->shows, 0);
+  EXPECT_EQ(form_->shows, 0);
 
   SendMessageA(ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
   EXPECT_FALSE(IsIconic(ApplicationWindow()));
-  EXPECT_EQ(form->shows, 1);
-  EXPECT_TRUE(IsWindowVisible(Hwnd(form->Handle())));
+  EXPECT_EQ(form_->shows, 1);
+  EXPECT_TRUE(IsWindowVisible(Hwnd(form_->Handle())));
 
   // Restore of a window that is not minimised is the system's.
   SendMessageA(ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
-  EXPECT_EQ(form->shows, 1);
+  EXPECT_EQ(form_->shows, 1);
 
   SendMessageA(ApplicationWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(IsIconic(ApplicationWindow()));
@@ -151,36 +155,34 @@ TEST_F(Win32BackendTest, TaskbarCloseClosesTheMainFormWithoutShowingItAndKeepsTh
     SCOPED_TRACE(each.name);
     TearDown();
     SetUp();
-    TPlainForm* form = nullptr;
-    Application->CreateForm(form);
+    Application->CreateForm(form_);
     Application->Minimize();
 
     SendMessageA(ApplicationWindow(), each.message, each.wparam, 0);
     EXPECT_TRUE(QuitPosted());
     EXPECT_TRUE(IsWindow(ApplicationWindow()));
-    EXPECT_EQ(form->shows, 0);
+    EXPECT_EQ(form_->shows, 0);
   }
 }
 
 TEST_F(Win32BackendTest, FormWindowIsBorderlessOwnedHiddenAtItsDesignedBounds) {
-  TPlainForm* form = nullptr;
-  Application->CreateForm(form);
-  HWND window = Hwnd(form->Handle());
+  Application->CreateForm(form_);
+  HWND window = Hwnd(form_->Handle());
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(ClassOf(window), "TPlainForm");
   // No caption, frame or system menu. (The system adds WS_CLIPSIBLINGS to a top-level window.)
   EXPECT_EQ(StyleOf(window) & ~WS_CLIPSIBLINGS, static_cast<DWORD>(WS_POPUP | WS_CLIPCHILDREN));
   EXPECT_FALSE(IsWindowVisible(window));
   EXPECT_EQ(GetWindow(window, GW_OWNER), ApplicationWindow());
-  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(form));
+  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(form_));
   RECT rect = RectOf(window);
   EXPECT_EQ(rect.left, 20);
   EXPECT_EQ(rect.top, 30);
   EXPECT_EQ(rect.right, 20 + 64);
   EXPECT_EQ(rect.bottom, 30 + 48);
 
-  form->SetWidth(0);
-  form->SetHeight(0);
+  form_->SetWidth(0);
+  form_->SetHeight(0);
   rect = RectOf(window);
   EXPECT_EQ(rect.left, 20);
   EXPECT_EQ(rect.top, 30);
@@ -189,14 +191,12 @@ TEST_F(Win32BackendTest, FormWindowIsBorderlessOwnedHiddenAtItsDesignedBounds) {
 }
 
 TEST_F(Win32BackendTest, FormThatIsNotTheMainOneIsShownAndHiddenAndClosedByItsWindow) {
-  TPlainForm* main_form = nullptr;
-  TPlainForm* other = nullptr;
-  Application->CreateForm(main_form);
-  Application->CreateForm(other);
-  HWND window = Hwnd(other->Handle());
+  Application->CreateForm(form_);
+  Application->CreateForm(other_);
+  HWND window = Hwnd(other_->Handle());
 
-  other->Show();
-  EXPECT_EQ(other->shows, 1);
+  other_->Show();
+  EXPECT_EQ(other_->shows, 1);
   EXPECT_TRUE(IsWindowVisible(window));
   backend::HideWindow(window);
   EXPECT_FALSE(IsWindowVisible(window));
@@ -209,21 +209,19 @@ TEST_F(Win32BackendTest, FormThatIsNotTheMainOneIsShownAndHiddenAndClosedByItsWi
   EXPECT_FALSE(QuitPosted());
 
   // The main form's window closed: the application ends.
-  SendMessageA(Hwnd(main_form->Handle()), WM_CLOSE, 0, 0);
+  SendMessageA(Hwnd(form_->Handle()), WM_CLOSE, 0, 0);
   EXPECT_TRUE(QuitPosted());
 }
 
 TEST_F(Win32BackendTest, MessageLoopDispatchesWhatWasPostedAndEndsAtTheQuitMessage) {
-  TPlainForm* main_form = nullptr;
-  TPlainForm* other = nullptr;
-  Application->CreateForm(main_form);
-  Application->CreateForm(other);
-  other->Show();
+  Application->CreateForm(form_);
+  Application->CreateForm(other_);
+  other_->Show();
 
-  PostMessageA(Hwnd(other->Handle()), WM_CLOSE, 0, 0);
+  PostMessageA(Hwnd(other_->Handle()), WM_CLOSE, 0, 0);
   backend::PostQuitMessage(0);
   backend::RunMessageLoop();
-  EXPECT_FALSE(IsWindowVisible(Hwnd(other->Handle())));
+  EXPECT_FALSE(IsWindowVisible(Hwnd(other_->Handle())));
   EXPECT_FALSE(QuitPosted());
 }
 
