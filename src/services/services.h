@@ -53,7 +53,10 @@ void OpenAndClose(const std::string& path);
 // Clears read-only, hidden and system (FILE_ATTRIBUTE_NORMAL). Failure is not reported.
 void SetNormalAttributes(const std::string& path);
 
-// True if the file was deleted; false otherwise, also for a missing file.
+// True if the file was deleted; false otherwise, also for a missing file or a directory. After
+// true the name is free for a new file at once, even while another program that shares deletion
+// still holds the old one; the old one is gone when that program lets go, and nothing else is
+// left in its folder. After false the file is where it was.
 bool RemoveFile(const std::string& path);
 
 // Starts the program at `path` in a normal window, with `path` alone, unquoted, as its command

@@ -90,8 +90,37 @@ void SetNormalAttributes(const std::string& path) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+namespace {
+
+// A name beside `path` in its folder that no other run of the program picks.
+std::string AsideName(const std::string& path, int attempt) {
+  return path + "~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+}
+
+}  // namespace
+
 bool RemoveFile(const std::string& path) {
-  // Nonzero is success.
+  // A program that holds the file with delete sharing (a virus scanner, an indexer) only lets it
+  // be marked for deletion: its name stays taken until that program lets go, and a new file of
+  // that name could not be created. So the file is moved aside first, within its folder, and the
+  // name is free at once; the moved file goes when its holder lets go. A directory is never moved.
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const std::string aside = AsideName(path, attempt);
+      // Nonzero is success. A holder without delete sharing (the running game) makes it fail.
+      if (MoveFileA(path.c_str(), aside.c_str())) {
+        if (DeleteFileA(aside.c_str())) return true;
+        // It could be renamed but not deleted: its own name back, as if nothing had happened.
+        MoveFileA(aside.c_str(), path.c_str());
+        return false;
+      }
+      // Only a name taken by a file left aside earlier is worth another try.
+      const DWORD error = GetLastError();
+      if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+    }
+  }
+  // Not movable (in use, access denied, a name too long): the plain delete decides.
   return DeleteFileA(path.c_str()) != 0;
 }
 

@@ -15,12 +15,12 @@ import sys
 ALLOWED_IMPORTS = {
     "kernel32.dll": """
         CloseHandle CreateFileA CreateProcessA CreateSemaphoreW DeleteCriticalSection DeleteFileA
-        EnterCriticalSection FindClose FindFirstFileA FindResourceA FreeLibrary GetCurrentThreadId
-        GetLastError GetModuleFileNameA GetModuleHandleA GetModuleHandleW GetProcAddress
+        EnterCriticalSection FindClose FindFirstFileA FindResourceA FreeLibrary GetCurrentProcessId
+        GetCurrentThreadId GetFileAttributesA GetLastError GetModuleFileNameA GetModuleHandleA GetModuleHandleW GetProcAddress
         GetStartupInfoA GetSystemDirectoryA GetSystemDirectoryW GetWindowsDirectoryA
         InitializeCriticalSection IsDBCSLeadByteEx LeaveCriticalSection LoadLibraryA LoadLibraryExA
         LoadLibraryW
-        LoadResource LockResource MultiByteToWideChar RaiseException ReadFile ReleaseSemaphore
+        LoadResource LockResource MoveFileA MultiByteToWideChar RaiseException ReadFile ReleaseSemaphore
         SetFileAttributesA SetFilePointer SetLastError SetUnhandledExceptionFilter SizeofResource
         Sleep TlsAlloc TlsFree TlsGetValue TlsSetValue VirtualProtect VirtualQuery
         WaitForSingleObject WideCharToMultiByte WriteFile

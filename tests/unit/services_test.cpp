@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "forms/exceptions.h"
 #include "support/temp_dir.h"
@@ -239,9 +240,11 @@ TEST_F(Services, RemoveFileDeletesOnlyAFileNobodyHolds) {
     TFileStream holder(path, TFileStream::fmOpenRead);
     EXPECT_FALSE(RemoveFile(path));
   }
-  EXPECT_TRUE(std::filesystem::exists(path));
+  // Nothing moved, nothing left beside it.
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Duskhollow.exe", "folder"}));
+  EXPECT_EQ(dir.ReadFile("Duskhollow.exe"), "MZ");
   EXPECT_TRUE(RemoveFile(path));
-  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder"}));
   EXPECT_FALSE(RemoveFile(path));
 }
 

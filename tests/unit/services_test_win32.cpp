@@ -1,5 +1,5 @@
-// What only Windows has: the Windows directory, file attributes and the start of a program
-// whose path holds a space.
+// What only Windows has: the Windows directory, file attributes, delete sharing and the start of
+// a program whose path holds a space.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "services/services.h"
 #include "support/temp_dir.h"
@@ -38,6 +39,65 @@ TEST_F(WindowsServices, WindowsDirectoryIsAnExistingDirectory) {
   EXPECT_FALSE(windows->empty());
   EXPECT_NE(windows->back(), '\\');
   EXPECT_TRUE(std::filesystem::is_directory(*windows)) << *windows;
+}
+
+// Another program's handle on the old file, opened as a virus scanner, an indexer or the running
+// game opens it.
+class Holder {
+ public:
+  Holder(const std::string& path, DWORD access, DWORD sharing)
+      : handle_(CreateFileA(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~Holder() { Release(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  bool Holds() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (Holds()) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// A holder that shares deletion only lets the file be marked for deletion, which keeps its name
+// taken until the holder lets go: the name must be free all the same. A holder that does not
+// share deletion keeps the file where it is.
+TEST_F(WindowsServices, RemoveFileFreesTheNameWhateverHoldsTheFileWithDeleteSharing) {
+  struct Case {
+    const char* name;
+    DWORD access;
+    DWORD sharing;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"scanner: read, sharing read and delete", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+       true},
+      {"indexer: read, sharing everything", GENERIC_READ,
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+      {"read and write, sharing delete", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, true},
+      {"in use: read, sharing read", GENERIC_READ, FILE_SHARE_READ, false},
+      {"in use: read and write, sharing read and write", GENERIC_READ | GENERIC_WRITE,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const TempDir game;
+    const std::string path = game.WriteFile("Duskhollow.exe", "old");
+    Holder holder(path, each.access, each.sharing);
+    ASSERT_TRUE(holder.Holds());
+
+    SetNormalAttributes(path);
+    ASSERT_EQ(RemoveFile(path), each.removed);
+    if (each.removed) {
+      TFileStream created(path, TFileStream::fmCreate);
+      EXPECT_EQ(created.Write("new", 3), 3);
+    }
+    holder.Release();
+    EXPECT_EQ(game.Names(), std::vector<std::string>{"Duskhollow.exe"});
+    EXPECT_EQ(game.ReadFile("Duskhollow.exe"), each.removed ? "new" : "old");
+  }
 }
 
 TEST_F(WindowsServices, SetNormalAttributesClearsReadOnlyHiddenAndSystem) {

@@ -1,9 +1,11 @@
 // The end-to-end driver: starts a program with a chosen start-up show state, optionally holding
-// files open with no sharing; reports every dialog and message box of the program (caption,
-// texts, buttons, icon) and answers it; can act as the taskbar; reports the exit code.
+// files open with no sharing, or as a virus scanner holds them (read, sharing read and delete)
+// from before the start until a second after it; reports every dialog and message box of the
+// program (caption, texts, buttons, icon) and answers it; can act as the taskbar; reports the
+// exit code.
 //
-//   wine_driver [--show N|none] [--cwd DIR] [--hold PATH]... [--answer A]... [--shots DIR]
-//               [--taskbar restore|close] [--timeout SECONDS] PROGRAM
+//   wine_driver [--show N|none] [--cwd DIR] [--hold PATH]... [--scan PATH]... [--answer A]...
+//               [--shots DIR] [--taskbar restore|close] [--timeout SECONDS] PROGRAM
 //
 // An answer is a button label ("OK", "&Yes"), "esc", "close", or "none" (left to the user).
 // Texts are read through the wide functions and printed as hex of their UTF-8 bytes, so they can
@@ -25,6 +27,7 @@ struct Options {
   std::string directory;  // the program's working directory; the driver's own when empty
   std::string show = "none";
   std::vector<std::string> held;
+  std::vector<std::string> scanned;
   std::vector<std::string> answers;
   std::string shots;         // where screenshots go; none when empty
   std::string taskbar;       // "restore" or "close" once the program waits minimised
@@ -433,15 +436,27 @@ void ActAsTaskbar(Watch& watch) {
   watch.taskbar_done = true;
 }
 
-std::vector<Handle> HoldFiles(const std::vector<std::string>& paths) {
+std::vector<Handle> HoldFiles(const std::vector<std::string>& paths, DWORD sharing) {
   std::vector<Handle> held;
   for (const std::string& path : paths) {
-    Handle file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    Handle file(CreateFileA(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::printf("hold %s %s\n", Hex(path).c_str(), file.value != nullptr ? "open" : "failed");
+    std::printf("hold %s sharing=%lu %s\n", Hex(path).c_str(), static_cast<unsigned long>(sharing),
+                file.value != nullptr ? "open" : "failed");
     held.push_back(std::move(file));
   }
   return held;
+}
+
+// How long after the start a scanner lets go of the files it holds.
+constexpr DWORD kScanMs = 1000;
+
+// The scanner lets go once its second is over.
+void ReleaseScannedAfter(std::vector<Handle>& scanned, DWORD start) {
+  if (scanned.empty() || GetTickCount() - start < kScanMs) return;
+  scanned.clear();
+  std::printf("scan released\n");
+  std::fflush(stdout);
 }
 
 // A job that ends what is left in it when the driver ends: no stray game stays behind.
@@ -479,9 +494,11 @@ DWORD Remaining(DWORD start, DWORD timeout_ms) {
 }
 
 // Watches until the program ends; false when it had to be killed.
-bool WatchUntilExit(const Options& options, HANDLE process, DWORD process_id, DWORD start) {
+bool WatchUntilExit(const Options& options, HANDLE process, DWORD process_id,
+                    std::vector<Handle>& scanned, DWORD start) {
   Watch watch{options, process_id, {}};
   for (;;) {
+    ReleaseScannedAfter(scanned, start);
     if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0) return true;
     if (Remaining(start, options.timeout_ms) == 0) return false;
     if (FormVisible(process_id)) watch.form_seen = true;
@@ -518,6 +535,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.directory = argv[++i];
     } else if (arg == "--hold" && has_value) {
       options.held.push_back(argv[++i]);
+    } else if (arg == "--scan" && has_value) {
+      options.scanned.push_back(argv[++i]);
     } else if (arg == "--answer" && has_value) {
       options.answers.push_back(argv[++i]);
     } else if (arg == "--shots" && has_value) {
@@ -543,7 +562,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: wine_driver [--show N|none] [--cwd DIR] [--hold PATH]... "
+                 "usage: wine_driver [--show N|none] [--cwd DIR] [--hold PATH]... [--scan PATH]... "
                  "[--answer LABEL|esc|close|none]... [--shots DIR] [--taskbar restore|close] "
                  "[--timeout SECONDS] PROGRAM\n");
     return 2;
@@ -551,7 +570,8 @@ int main(int argc, char** argv) {
   // Wine starts its desktop process for the first program that needs it; started from here it
   // stays out of the program's job.
   GetDesktopWindow();
-  const std::vector<Handle> held = HoldFiles(options.held);
+  const std::vector<Handle> held = HoldFiles(options.held, 0);
+  std::vector<Handle> scanned = HoldFiles(options.scanned, FILE_SHARE_READ | FILE_SHARE_DELETE);
   const Handle job = MakeJob();
 
   PROCESS_INFORMATION started{};
@@ -565,7 +585,7 @@ int main(int argc, char** argv) {
   std::printf("started show=%s\n", options.show.c_str());
   std::fflush(stdout);
 
-  if (!WatchUntilExit(options, process.value, started.dwProcessId, start)) {
+  if (!WatchUntilExit(options, process.value, started.dwProcessId, scanned, start)) {
     TerminateProcess(process.value, 255);
     WaitForSingleObject(process.value, 5000);
     std::printf("timeout: killed after %lu s\n",
@@ -574,6 +594,11 @@ int main(int argc, char** argv) {
   DWORD exit_code = 0;
   GetExitCodeProcess(process.value, &exit_code);
   std::printf("exit %lu\n", static_cast<unsigned long>(exit_code));
+  // A program that ended within the scanner's second: the scanner still lets go at its time.
+  while (!scanned.empty()) {
+    Sleep(50);
+    ReleaseScannedAfter(scanned, start);
+  }
   // Give the programs it started the same span again, at least ten seconds.
   WaitForJob(job.value, GetTickCount(),
              options.timeout_ms == 0 ? 0 : std::max<DWORD>(options.timeout_ms, 10000));

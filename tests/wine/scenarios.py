@@ -107,6 +107,9 @@ class Scenario:
     show: str = "none"
     answers: tuple = ("OK",)
     hold: tuple = ()  # Windows paths held open with no sharing during the run
+    # Windows paths held as a virus scanner holds them (read, sharing read and delete) from
+    # before the start until a second after it.
+    scan: tuple = ()
     taskbar: str = ""
     # What is expected.
     dialogs: tuple = ()
@@ -161,6 +164,14 @@ SCENARIOS = [
     Scenario("second run after a run that stopped at Data\\25 completes the patch",
              patched=("Duskhollow.exe", "Data/tutorial"), answers=("&No",), dialogs=(QUESTION,),
              targets=all_targets(NEW)),
+    # A virus scanner that holds a file sharing deletion lets it go only a second after the
+    # start: every target is written all the same, and nothing is left beside them.
+    Scenario("game executable held by a virus scanner (sharing delete) until a second after "
+             "the start", scan=(DEFAULT_GAME + r"\Duskhollow.exe",), answers=("&No",),
+             dialogs=(QUESTION,), targets=all_targets(NEW)),
+    Scenario("the other three targets held by a virus scanner, answer Yes",
+             scan=tuple(DEFAULT_GAME + "\\" + t.replace("/", "\\") for t in TARGETS[1:]),
+             answers=("&Yes",), dialogs=(QUESTION,), targets=all_targets(NEW), launched=True),
     # Failures while patching: MsgApplyFailed, the installation as far as it got.
     Scenario("game executable held open", hold=(DEFAULT_GAME + r"\Duskhollow.exe",),
              dialogs=(error(APPLY_FAILED),)),
@@ -315,6 +326,8 @@ def run_driver(s, build):
             "--show", s.show, "--timeout", "30"]
     for path in s.hold:
         args += ["--hold", path]
+    for path in s.scan:
+        args += ["--scan", path]
     for answer in s.answers:
         args += ["--answer", answer]
     if s.taskbar:

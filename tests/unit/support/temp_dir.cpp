@@ -67,3 +67,11 @@ std::string TempDir::MakeDir(std::string_view relative) const {
   fs::create_directories(path);
   return path.string();
 }
+
+std::vector<std::string> TempDir::Names(std::string_view relative) const {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Full(relative)))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TempDir {
  public:
@@ -24,6 +25,8 @@ class TempDir {
   std::string ReadFile(std::string_view relative) const;
   // Creates the directory `relative` and those on the way. Returns the full path.
   std::string MakeDir(std::string_view relative) const;
+  // The names in the directory `relative` (the root when empty), sorted.
+  std::vector<std::string> Names(std::string_view relative = "") const;
 
  private:
   std::filesystem::path Full(std::string_view relative) const;
