@@ -14,7 +14,7 @@ from check_product import MACHINES, Pe  # noqa: E402
 ALLOWED_IMPORTS = {
     "kernel32.dll": """
         CloseHandle CreateDirectoryW CreateFileW CreateSemaphoreW DeleteCriticalSection DeleteFileW
-        EnterCriticalSection FormatMessageA FormatMessageW FreeLibrary GetConsoleMode
+        EnterCriticalSection FormatMessageA FormatMessageW FreeLibrary GetConsoleMode RaiseException
         GetConsoleProcessList GetCurrentThreadId GetFileAttributesW GetFileSizeEx GetFileType
         GetLastError GetModuleFileNameW GetModuleHandleA GetModuleHandleW GetProcAddress
         GetStartupInfoW GetStdHandle InitializeCriticalSection IsDBCSLeadByteEx
@@ -25,7 +25,8 @@ ALLOWED_IMPORTS = {
         RtlCaptureContext RtlLookupFunctionEntry RtlUnwindEx RtlVirtualUnwind __C_specific_handler
     """,
     "msvcrt.dll": """
-        __getmainargs __wgetmainargs __initenv __winitenv __iob_func __mb_cur_max __p__commode
+        __getmainargs __wgetmainargs __initenv __winitenv __iob_func __mb_cur_max
+        ___mb_cur_max_func ___lc_codepage_func _wcmdln __p__commode
         __p__fmode __p__wcmdln __set_app_type __setusermatherr _amsg_exit _cexit _close _commode
         _errno _fmode _initterm _iob _onexit _read abort atoi calloc exit fprintf fputc fputs free
         fwrite iswctype localeconv malloc memchr memcmp memcpy memmove memset realloc setlocale

@@ -159,7 +159,7 @@ while IFS='|' read -r name from folder into message; do
   fi
 done <<CASES
 a stub that is not a PE|$work/notes.exe|$game|$work/bad.exe|$work/notes.exe: not an installer of this project: not a PE file
-a PE that is no installer|build/kit/oprava-kit.exe|$game|$work/bad.exe|build/kit/oprava-kit.exe: not an installer of this project: no RCDATA resources
+a PE that is no installer|build/kit/oprava-kit.exe|$game|$work/bad.exe|build/kit/oprava-kit.exe: not an installer of this project: no resource directory
 a truncated installer|$work/cut.exe|$game|$work/bad.exe|$work/cut.exe: not an installer of this project: data of section
 a missing stub|$work/none.exe|$game|$work/bad.exe|cannot read $work/none.exe: No such file or directory
 a missing file|$stub|$short|$work/bad.exe|$short: missing Data/25
@@ -198,10 +198,10 @@ if run "dropped onto a foreign Oprava.exe" 1 wine_kit "$work/kit on windows/opra
     'only_line "is not an installer of this project" && grep -q "my own notes" "$work/drop here/Oprava.exe"'
 fi
 
-# An installer made by pack, end to end: the build's own payload with a data file changed, its
-# demo game as entry 0, so that Yes shows the game started.
+# An installer made by pack, end to end: the stub's own payload (the sample) with a data file
+# changed, its demo game as entry 0, so that Yes shows the game started.
 e2e="$work/e2e payload"
-"$kit" extract "build/$flavour/Oprava.exe" "$e2e" >/dev/null
+"$kit" extract "build/$flavour/stub/Oprava.exe" "$e2e" >/dev/null
 printf '[Game]\r\nVersion=1.1\r\nPacked=yes\r\n' >"$e2e/Game.ini"
 if run "pack for the end-to-end run" 0 "$kit" pack "build/$flavour/stub/Oprava.exe" "$e2e" "$work/e2e.exe"; then
   run "end-to-end run of a packed installer" 0 tests/wine/scenarios.py --build "build/$flavour" \
