@@ -25,11 +25,6 @@ constexpr const char* kUsage =
     "Oprava.exe beside FOLDER\n"
     "A folder laid out like the game holds Duskhollow.exe, Data/tutorial, Data/25 and Game.ini.\n";
 
-// A verb's failure: its one line goes to the error output, and the tool exits 1.
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 std::string Listing(const Path& exe, const Installer& installer) {
   std::ostringstream out;
   inspect::PrintListing(out, Text(exe), installer.contents);
@@ -87,8 +82,9 @@ int Drop(Path folder) {
     try {
       ReadInstallerFile(out);
     } catch (const std::runtime_error&) {
-      throw Failure(Text(out) + " is there and is not an installer of this project; it is " +
-                    "left as it is (move it away and try again)");
+      throw std::runtime_error(Text(out) +
+                               " is there and is not an installer of this project; it is " +
+                               "left as it is (move it away and try again)");
     }
   }
   return PackAndList(stub, folder, out);
