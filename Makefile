@@ -10,7 +10,7 @@ SIGN_KEY ?=
 from := $(or $(PWD),$(CURDIR))
 
 .PHONY: all deps tools host win32 win64 installer test unit-host e2e fuzz demo inspect release \
-        bench clean
+        kit bench bench-kit clean
 
 all: installer
 
@@ -21,7 +21,7 @@ deps:
 tools:
 	@OPRAVA_DEPS_QUIET=1 scripts/deps
 	@mkdir -p build && cmake --preset host >build/tools-build.log 2>&1 && \
-	  cmake --build --preset host --target mkform mkicon pefinish inspect >>build/tools-build.log 2>&1 || \
+	  cmake --build --preset host --target mkform mkicon pefinish inspect oprava-kit >>build/tools-build.log 2>&1 || \
 	  { cat build/tools-build.log; exit 1; }
 
 host: deps
@@ -60,8 +60,16 @@ release: tools
 	@OPRAVA_FROM="$(from)" ELEVATE="$(ELEVATE)" SIGN_CERT="$(SIGN_CERT)" SIGN_KEY="$(SIGN_KEY)" \
 	  scripts/release "$(PAYLOAD)"
 
+# The maintainer's kit: build/kit/ and build/oprava-kit.zip.
+kit: tools
+	@scripts/kit
+
 bench: deps
 	@scripts/bench
+
+# The kit's pack time alone.
+bench-kit: deps
+	@scripts/bench --kit
 
 clean:
 	rm -rf build

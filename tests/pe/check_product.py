@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Inspects the product executable: PE32 for i386, GUI subsystem, only functions that Windows XP
 SP3 has imported from system DLLs, stripped, ASLR and DEP set, run from swap (removable media and
-network), read-only resources, the stored main form and the icon as its only resources, no
+network), the PE checksum right, read-only resources, the stored main form and the icon as its only resources, no
 version record, no manifest (or, built to ask for administrator rights, the one manifest that
 does only that), and at most 256 KiB beyond its resources. A file signed after the build is read the same: its certificate table is not counted.
 
 usage: check_product.py EXE FORM_RESOURCE [--machine i386|amd64] [--elevated]
 """
+import array
 import struct
 import sys
 
@@ -70,6 +71,8 @@ class Pe:
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
+        self.checksum_at = optional + 64
+        self.checksum = struct.unpack_from("<I", data, self.checksum_at)[0]
         self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
         directories = optional + (96 if self.magic == 0x10B else 112)
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
@@ -116,6 +119,19 @@ class Pe:
                              else self.cstring((value & 0x7FFFFFFF) + 2))
                 thunk += thunk_size
             at += 20
+
+    def computed_checksum(self):
+        """The PE checksum: 16-bit words summed with end-around carry, the CheckSum field left
+        out, plus the file's length."""
+        padded = self.data + b"\0" * (len(self.data) % 2)
+        words = array.array("H", padded)
+        if sys.byteorder != "little":
+            words.byteswap()
+        at = self.checksum_at // 2
+        total = sum(words) - words[at] - words[at + 1]
+        while total > 0xFFFF:
+            total = (total & 0xFFFF) + (total >> 16)
+        return total + len(self.data)
 
     def certificate_bytes(self):
         """Size of the certificate table a signature appends (a file offset, not an RVA)."""
@@ -192,6 +208,8 @@ def main():
         check(pe.characteristics & flag, "%s set: copied to the page file when started from %s "
               "(Characteristics %#x)" % (name, "removable media" if flag == REMOVABLE_RUN_FROM_SWAP
                                          else "the network", pe.characteristics))
+    computed = pe.computed_checksum()
+    check(pe.checksum == computed, "PE checksum right (%#x, computed %#x)" % (pe.checksum, computed))
     rsrc = [(size, flags) for name, size, flags in pe.section_headers if name == ".rsrc"]
     check(len(rsrc) == 1 and not rsrc[0][1] & SCN_MEM_WRITE,
           "read-only .rsrc (%s)" % ("%#x" % rsrc[0][1] if rsrc else "missing"))

@@ -3,8 +3,11 @@
 # leave behind: make installer from a folder laid out like the game (spaces in its path, a file
 # replaced by an older-dated one, a missing file, too much data), make inspect with VERIFY and
 # EXTRACT, make release signed with a throwaway certificate, and ELEVATE=1. The signed and the
-# elevated installer each pass the product check and one end-to-end run. Ends by building the
-# sample installers again, as make test leaves them.
+# elevated installer each pass the product check and one end-to-end run. The kit: make kit, its
+# tools on that folder (pack byte for byte as make installer, verify, extract, bad inputs), the
+# Windows tool under Wine on a folder named in Czech and dropped onto it, a signed stub, and an
+# installer made by pack end to end. Ends by building the sample installers again, as make test
+# leaves them.
 # Run inside scripts/wine-session FLAVOUR (the end-to-end runs need it).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -72,6 +75,140 @@ if run "EXTRACT" 0 mk inspect EXE=build/win64/Oprava.exe EXTRACT="$work/extracte
   check "EXTRACT writes the files under their game paths" 'cmp -s "$work/extracted/Data/25" "$game/Data/25"'
 fi
 
+# The kit, as a maintainer uses it: make kit, then the tools on the folder above.
+made_win32=$work/made-by-make-win32.exe
+made_win64=$work/made-by-make-win64.exe
+cp build/win32/Oprava.exe "$made_win32"
+cp build/win64/Oprava.exe "$made_win64"
+kit=build/kit/oprava-kit
+only_line() { [ "$(wc -l <"$work/out")" -eq 1 ] && has "$1"; }
+if run "make kit" 0 mk kit; then
+  check "make kit: both tools, both stubs, README.txt and SHA256SUMS, which sha256sum -c accepts" \
+    '(cd build/kit && sha256sum -c --quiet SHA256SUMS) &&
+     [ "$(cd build/kit && find . -type f | LC_ALL=C sort | tr "\n" " ")" = "./README.txt ./SHA256SUMS ./oprava-kit ./oprava-kit.exe ./stub-elevated/Oprava.exe ./stub/Oprava.exe " ]'
+  cp build/oprava-kit.zip "$work/first.zip"
+  run "make kit again" 0 mk kit
+  check "build/oprava-kit.zip holds build/kit/ and is the same byte for byte when made again" \
+    'cmp -s build/oprava-kit.zip "$work/first.zip" &&
+     python3 -c "import sys, zipfile, pathlib
+z = zipfile.ZipFile(\"build/oprava-kit.zip\")
+names = z.namelist()
+sys.exit(not names or any(z.read(n) != pathlib.Path(\"build/kit\", n[len(\"oprava-kit/\"):]).read_bytes() for n in names))"'
+  check "the Linux tool is static" 'file build/kit/oprava-kit | grep -q "statically linked"'
+  run "the Windows tool (i686)" 0 tests/pe/check_tool.py build/kit/oprava-kit.exe &&
+    ok "oprava-kit.exe: PE32 i386, console, imports only what Windows XP SP3 has"
+  cmake --build --preset win64 --target oprava-kit >"$work/win64-kit.log" 2>&1
+  run "the Windows tool's twin" 0 tests/pe/check_tool.py --machine amd64 \
+    build/win64/tools/kit/oprava-kit.exe && ok "its x86_64 twin: the same"
+  run "the elevated stub" 0 tests/pe/check_product.py --elevated build/kit/stub-elevated/Oprava.exe \
+    build/win32/src/shell/tform1.bin && ok "stub-elevated/Oprava.exe passes the product check, elevated"
+fi
+
+packed="$work/kit out/Oprava.exe"
+mkdir -p "$work/kit out"
+if run "pack" 0 "$kit" pack build/kit/stub/Oprava.exe "$game" "$packed"; then
+  same=1
+  for i in 0 1 2 3; do has "$(file_sha "$game/${targets[$i]}")" || same=0; done
+  check "pack prints what the new installer carries: the four files' SHA-256s" \
+    '[ $same = 1 ] && has "$packed: PE32 i386, RCDATA TFORM1 4,001,463 bytes" && ! has "signed"'
+  check "pack gives byte for byte what make installer PAYLOAD= gives (i686)" 'cmp -s "$packed" "$made_win32"'
+  build/host/tools/mkform/mkform "$work/form.bin" --payload "$game"
+  run "product check of a packed installer" 0 tests/pe/check_product.py "$packed" "$work/form.bin" &&
+    ok "a packed installer passes the product check"
+fi
+if run "pack with the x86_64 stub" 0 "$kit" pack build/win64/stub/Oprava.exe "$game" "$work/win64.exe"; then
+  check "pack gives byte for byte what make installer PAYLOAD= gives (x86_64)" 'cmp -s "$work/win64.exe" "$made_win64"'
+fi
+cp -r build/kit "$work/kit elsewhere"
+if run "pack elsewhere" 0 "$work/kit elsewhere/oprava-kit" pack "$work/kit elsewhere/stub/Oprava.exe" \
+  "$game" "$work/kit elsewhere/Oprava.exe"; then
+  check "a copy of the kit in another folder packs the same bytes" 'cmp -s "$work/kit elsewhere/Oprava.exe" "$packed"'
+fi
+if run "kit verify" 0 "$kit" verify "$packed" "$game"; then
+  check "verify: all four entries match the folder" 'has "verify: all four entries match $game"'
+fi
+if run "kit verify, another folder" 1 "$kit" verify "$packed" build/win32/src/shell/sample; then
+  check "verify against another folder names the differences, exit 1" 'has "verify: Game.ini: size differs"'
+fi
+if run "kit extract" 0 "$kit" extract "$packed" "$work/kit extracted"; then
+  same=1
+  for t in "${targets[@]}"; do cmp -s "$work/kit extracted/$t" "$game/$t" || same=0; done
+  check "extract writes the four files under their game paths" '[ $same = 1 ]'
+fi
+if run "kit list" 0 "$kit" list "$packed"; then
+  check "list: the listing" 'has "3  Game.ini"'
+fi
+
+# Bad inputs: one line naming the file and the reason, exit 1, no output and no temporary file.
+printf 'MZ but no more\n' >"$work/notes.exe"
+head -c 2000000 build/kit/stub/Oprava.exe >"$work/cut.exe"
+short="$work/short folder"
+cp -r "$game" "$short"
+rm "$short/Data/25"
+large="$work/large folder"
+mkdir -p "$large/Data"
+head -c 3999966 /dev/zero >"$large/Duskhollow.exe"
+printf 'a' >"$large/Data/tutorial"
+printf 'b' >"$large/Data/25"
+printf 'c' >"$large/Game.ini"
+stub=build/kit/stub/Oprava.exe
+while IFS='|' read -r name from folder into message; do
+  if run "pack: $name" 1 "$kit" pack "$from" "$folder" "$into"; then
+    check "pack: $name: one line, exit 1, no output left" \
+      'only_line "$message" && [ ! -e "$into" ] && [ ! -e "$into.tmp" ]'
+  fi
+done <<CASES
+a stub that is not a PE|$work/notes.exe|$game|$work/bad.exe|$work/notes.exe: not an installer of this project: not a PE file
+a PE that is no installer|build/kit/oprava-kit.exe|$game|$work/bad.exe|build/kit/oprava-kit.exe: not an installer of this project: no resource directory
+a truncated installer|$work/cut.exe|$game|$work/bad.exe|$work/cut.exe: not an installer of this project: data of section
+a missing stub|$work/none.exe|$game|$work/bad.exe|cannot read $work/none.exe: No such file or directory
+a missing file|$stub|$short|$work/bad.exe|$short: missing Data/25
+a payload one byte too large|$stub|$large|$work/bad.exe|$large: the four files take 3,999,969 bytes
+an output in a folder that does not exist|$stub|$game|$work/no such folder/Oprava.exe|cannot write $work/no such folder/Oprava.exe: the folder $work/no such folder does not exist
+CASES
+
+# The Windows tool under Wine, ANSI code page 1252, on a folder named in Czech: the same bytes.
+# Paths go to it as Windows paths on Wine's drive Z:, which is /.
+winkit=$root/build/kit/oprava-kit.exe
+[ "$flavour" = win64 ] && winkit=$root/build/win64/tools/kit/oprava-kit.exe
+windows() { printf 'Z:%s' "$1" | tr / '\\'; }
+wine_kit() { OPRAVA_LC_ALL=en_US.UTF-8 scripts/wine-run "$@" </dev/null; }
+czech="$work/drop here/Oprava češtiny"
+mkdir -p "$work/drop here"
+cp -r "$game" "$czech"
+if run "the Windows tool: pack" 0 wine_kit "$winkit" pack "$(windows "$root/$stub")" \
+  "$(windows "$czech")" "$(windows "$work/windows.exe")"; then
+  check "the Windows tool ($flavour, code page 1252) packs a folder named Oprava češtiny into the same bytes as the Linux tool" \
+    'cmp -s "$work/windows.exe" "$packed" && has "Oprava češtiny"'
+fi
+mkdir -p "$work/kit on windows/stub"
+cp "$winkit" "$work/kit on windows/oprava-kit.exe"
+cp "$stub" "$work/kit on windows/stub/Oprava.exe"
+if run "the Windows tool: a folder dropped onto it" 0 wine_kit "$work/kit on windows/oprava-kit.exe" \
+  "$(windows "$czech")"; then
+  check "a folder dropped onto the Windows tool gives Oprava.exe beside it" \
+    'cmp -s "$work/drop here/Oprava.exe" "$packed"'
+fi
+run "dropped again" 0 wine_kit "$work/kit on windows/oprava-kit.exe" "$(windows "$czech")" &&
+  ok "dropped again: the installer made before is replaced"
+printf 'my own notes\r\n' >"$work/drop here/Oprava.exe"
+if run "dropped onto a foreign Oprava.exe" 1 wine_kit "$work/kit on windows/oprava-kit.exe" \
+  "$(windows "$czech")"; then
+  check "an Oprava.exe that is no installer is left alone: one line, exit 1" \
+    'only_line "is not an installer of this project" && grep -q "my own notes" "$work/drop here/Oprava.exe"'
+fi
+
+# An installer made by pack, end to end: the stub's own payload (the sample) with a data file
+# changed, its demo game as entry 0, so that Yes shows the game started.
+e2e="$work/e2e payload"
+"$kit" extract "build/$flavour/stub/Oprava.exe" "$e2e" >/dev/null
+printf '[Game]\r\nVersion=1.1\r\nPacked=yes\r\n' >"$e2e/Game.ini"
+if run "pack for the end-to-end run" 0 "$kit" pack "build/$flavour/stub/Oprava.exe" "$e2e" "$work/e2e.exe"; then
+  run "end-to-end run of a packed installer" 0 tests/wine/scenarios.py --build "build/$flavour" \
+    --exe "$work/e2e.exe" --payload "$e2e" "patch applied over missing targets, answer Yes" &&
+    ok "a packed installer end to end ($flavour): the four files written, the game started"
+fi
+
 # A file replaced by an older-dated one, as cp -p or unpacking an archive gives.
 head -c 60000 /dev/urandom >"$work/older"
 touch -d '2001-01-01' "$work/older"
@@ -119,6 +256,13 @@ if run "release" 0 mk release SIGN_CERT="$work/cert.pem" SIGN_KEY="$work/key.pem
   if run "inspect the signed file" 0 mk inspect EXE=build/release/Oprava.exe; then
     check "inspect reads the signed file" 'has "Game.ini"'
   fi
+  if run "pack from the signed release" 0 "$kit" pack build/release/Oprava.exe "$game" \
+    "$work/from signed.exe"; then
+    "$kit" pack build/kit/stub/Oprava.exe "$game" "$work/from unsigned.exe" >/dev/null
+    check "pack from a signed stub: the signature left out, said so; the bytes the unsigned stub gives" \
+      'has "was signed" && has "sign $work/from signed.exe again" &&
+       cmp -s "$work/from signed.exe" "$work/from unsigned.exe"'
+  fi
   # The flavour's own installer, signed the same way, in one end-to-end run.
   signed=build/release/Oprava.exe
   if [ "$flavour" = win64 ]; then
@@ -144,6 +288,14 @@ if run "the sample installers again" 0 mk installer; then
   if run "no manifest in the default build" 0 tests/pe/check_product.py build/win32/Oprava.exe \
     build/win32/src/shell/tform1.bin; then
     check "the default build again: sample payload, no manifest" 'has "no manifest"'
+  fi
+  check "the build's pack of the sample payload into the stub gives the stub byte for byte" \
+    'cmp -s build/win32/Oprava.exe build/win32/stub/Oprava.exe &&
+     cmp -s build/win64/Oprava.exe build/win64/stub/Oprava.exe'
+  if run "the kit packs the sample payload" 0 "$kit" pack build/kit/stub/Oprava.exe \
+    build/win32/src/shell/sample "$work/sample.exe"; then
+    check "the kit packing the sample payload into its stub gives the stub byte for byte" \
+      'cmp -s "$work/sample.exe" build/kit/stub/Oprava.exe'
   fi
 fi
 

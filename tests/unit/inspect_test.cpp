@@ -519,10 +519,10 @@ TEST_F(InspectTool, BadFilesGiveOneLine) {
   const Outcome missing = Inspect({dir_.Path("none.exe")});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.err,
-            "inspect: " + dir_.Path("none.exe") + ": cannot read: No such file or directory\n");
+            "inspect: cannot read " + dir_.Path("none.exe") + ": No such file or directory\n");
   const Outcome directory = Inspect({dir_.Root().string()});
   EXPECT_EQ(directory.exit_code, 1);
-  EXPECT_EQ(directory.err, "inspect: " + dir_.Root().string() + ": cannot read: is a directory\n");
+  EXPECT_EQ(directory.err, "inspect: cannot read " + dir_.Root().string() + ": is a directory\n");
 }
 
 TEST_F(InspectTool, ExtractsAndVerifies) {

@@ -75,11 +75,12 @@ class MkformTest : public ::testing::Test {
   std::string stderr_;
 };
 
+// The sample payload is a folder laid out like the game, as a maintainer's is.
 TEST_F(MkformTest, SampleAndResource) {
   ASSERT_EQ(Mkform({"--sample", Path("sample/nested")}), 0) << Stderr();
   std::vector<std::string> entries;
   for (int i = 0; i < 4; ++i) {
-    entries.push_back(Path("sample/nested/entry" + std::to_string(i)));
+    entries.push_back(Path("sample/nested/" + payloadfolder::FolderPath(i)));
     EXPECT_EQ(Read(entries.back()), formwriter::SampleEntry(i)) << "entry " << i;
   }
 
@@ -99,8 +100,8 @@ TEST_F(MkformTest, GameIsPaddedToEntryZero) {
   ASSERT_EQ(Mkform({"--sample", Path("sample"), "--game", Path("game.exe")}), 0) << Stderr();
   Bytes expected = game;
   expected.resize(container::kBuiltEntrySizes[0], 0);
-  EXPECT_TRUE(Read(Path("sample/entry0")) == expected);
-  EXPECT_TRUE(Read(Path("sample/entry1")) == formwriter::SampleEntry(1));
+  EXPECT_TRUE(Read(Path("sample/Duskhollow.exe")) == expected);
+  EXPECT_TRUE(Read(Path("sample/Data/tutorial")) == formwriter::SampleEntry(1));
 
   // A game of exactly the entry's size fits; one byte more does not.
   Write(Path("game.exe"), Bytes(container::kBuiltEntrySizes[0], 7));
@@ -108,7 +109,7 @@ TEST_F(MkformTest, GameIsPaddedToEntryZero) {
   Write(Path("game.exe"), Bytes(container::kBuiltEntrySizes[0] + 1, 7));
   EXPECT_NE(Mkform({"--sample", Path("large"), "--game", Path("game.exe")}), 0);
   EXPECT_NE(Stderr().find("game.exe"), std::string::npos) << Stderr();
-  EXPECT_FALSE(fs::exists(Path("large/entry0")));
+  EXPECT_FALSE(fs::exists(Path("large/Duskhollow.exe")));
 }
 
 TEST_F(MkformTest, FailuresLeaveNoOutput) {
@@ -145,7 +146,9 @@ TEST_F(MkformTest, FailuresLeaveNoOutput) {
   // An output that cannot be written.
   EXPECT_EQ(
       Mkform({Path("no/such/dir/out.bin"), Path("one"), Path("one"), Path("one"), Path("one")}), 1);
-  EXPECT_NE(Stderr().find("cannot create"), std::string::npos) << Stderr();
+  EXPECT_NE(Stderr().find("cannot write " + Path("no/such/dir/out.bin") + ": the folder"),
+            std::string::npos)
+      << Stderr();
   ExpectOnly({"big", "full.bin", "none", "one", "two"});
 }
 

@@ -490,7 +490,9 @@ def main():
     parser.add_argument("--build", help="the build to run; that of the session's Wine flavour "
                         "when not given")
     parser.add_argument("--exe", help="the installer to run, if not the build's own (a signed "
-                        "release, say); it must carry the build's sample payload")
+                        "release, say); it must carry the build's sample payload, or --payload")
+    parser.add_argument("--payload", help="the folder laid out like the game that --exe was "
+                        "packed from, if not the sample payload; its entry 0 a demo game")
     parser.add_argument("only", nargs="*", help="run the scenarios whose names contain these")
     options = parser.parse_args()
     if "WINEPREFIX" not in os.environ or "DISPLAY" not in os.environ:
@@ -499,8 +501,8 @@ def main():
     build = Path(options.build or ROOT / "build" / flavour).resolve()
     installer = Path(options.exe).resolve() if options.exe else build / "Oprava.exe"
     prefix = Prefix(Path(os.environ["WINEPREFIX"]), build)
-    entries = [(build / "src" / "shell" / "sample" / ("entry%d" % i)).read_bytes()
-               for i in range(4)]
+    payload = Path(options.payload) if options.payload else build / "src" / "shell" / "sample"
+    entries = [(payload / target).read_bytes() for target in TARGETS]
 
     patch_dir = prefix.host(PATCH_DIR)
     patch_dir.mkdir(parents=True, exist_ok=True)

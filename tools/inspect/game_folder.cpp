@@ -1,35 +1,34 @@
 #include "inspect/game_folder.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
-#include "mkform/file_io.h"
 #include "mkform/payload_folder.h"
 
 namespace inspect {
 
-namespace fs = std::filesystem;
-
 namespace {
 
+using fileio::Kind;
+using fileio::Path;
+
 // What differs between entry `index` and its file in `dir`, or "" when they match.
-std::string Difference(const InstallerContents& contents, const std::string& dir, int index) {
-  const fs::path path = fs::path(dir) / payloadfolder::FolderPath(index);
+std::string Difference(const InstallerContents& contents, const Path& dir, int index) {
+  const Path path = payloadfolder::EntryPath(dir, index);
   const std::span<const std::uint8_t> entry = contents.entries[static_cast<std::size_t>(index)];
   const std::string entry_name = "entry " + std::to_string(index);
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status)) return "missing in " + dir;
+  const std::string folder = fileio::Text(dir);
+  const Kind kind = fileio::KindOf(path);
+  if (kind == Kind::kMissing) return "missing in " + folder;
   fileio::Bytes bytes;
   try {
-    if (!fs::is_regular_file(status)) throw std::runtime_error("");
-    bytes = fileio::Read(path.string());
+    if (kind != Kind::kFile) throw std::runtime_error("");
+    bytes = fileio::Read(path);
   } catch (const std::runtime_error&) {
-    return "not a readable file in " + dir;
+    return "not a readable file in " + folder;
   }
   if (bytes.size() != entry.size()) {
-    return "size differs: " + dir + " has " + std::to_string(bytes.size()) + " bytes, " +
+    return "size differs: " + folder + " has " + std::to_string(bytes.size()) + " bytes, " +
            entry_name + " has " + std::to_string(entry.size());
   }
   const auto mismatch = std::mismatch(bytes.begin(), bytes.end(), entry.begin());
@@ -42,12 +41,11 @@ std::string Difference(const InstallerContents& contents, const std::string& dir
 
 }  // namespace
 
-bool VerifyEntries(std::ostream& out, const InstallerContents& contents, const std::string& dir) {
-  std::error_code error;
-  const fs::file_status status = fs::status(dir, error);
-  if (!fs::is_directory(status)) {
-    out << "verify: payload directory " << dir
-        << (fs::exists(status) ? " is not a directory\n" : " does not exist\n");
+bool VerifyEntries(std::ostream& out, const InstallerContents& contents, const Path& dir) {
+  const Kind kind = fileio::KindOf(dir);
+  if (kind != Kind::kDirectory) {
+    out << "verify: payload directory " << fileio::Text(dir)
+        << (kind != Kind::kMissing ? " is not a directory\n" : " does not exist\n");
     return false;
   }
   bool all_match = true;
@@ -57,22 +55,17 @@ bool VerifyEntries(std::ostream& out, const InstallerContents& contents, const s
     out << "verify: " << payloadfolder::FolderPath(i) << ": " << difference << "\n";
     all_match = false;
   }
-  if (all_match) out << "verify: all four entries match " << dir << "\n";
+  if (all_match) out << "verify: all four entries match " << fileio::Text(dir) << "\n";
   return all_match;
 }
 
-void ExtractEntries(std::ostream& out, const InstallerContents& contents, const std::string& dir) {
+void ExtractEntries(std::ostream& out, const InstallerContents& contents, const Path& dir) {
   for (int i = 0; i < container::kEntryCount; ++i) {
-    const fs::path path = fs::path(dir) / payloadfolder::FolderPath(i);
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    if (error) {
-      throw std::runtime_error("cannot create directory " + path.parent_path().string() + ": " +
-                               error.message());
-    }
+    const Path path = payloadfolder::EntryPath(dir, i);
+    fileio::CreateDirectories(path.parent_path());
     const std::span<const std::uint8_t> entry = contents.entries[static_cast<std::size_t>(i)];
-    fileio::Write(path.string(), entry);
-    out << "extract: wrote " << path.string() << ", " << entry.size() << " bytes\n";
+    fileio::Write(path, entry);
+    out << "extract: wrote " << fileio::Text(path) << ", " << entry.size() << " bytes\n";
   }
 }
 

@@ -23,7 +23,8 @@ struct InstallerContents {
   int height = 0;
   int bit_count = 0;
   std::size_t block_bytes = 0;
-  // Views into the file given to ReadInstaller.
+  // Views into the file given to ReadInstaller: the pixel block, and the entries in it.
+  std::span<const std::uint8_t> block;
   std::array<std::span<const std::uint8_t>, container::kEntryCount> entries;
 };
 

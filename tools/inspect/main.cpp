@@ -6,13 +6,9 @@
 // paths; --verify compares them with DIR. Exit 0 when all went well (and with --verify only when
 // all four entries match), 1 for a file that is not a readable installer, a failed write or a
 // difference, 2 for a wrong command line.
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,25 +41,17 @@ std::optional<Options> Parse(const std::vector<std::string>& args) {
 }
 
 // The whole file, or nullopt after the error line.
-std::optional<std::vector<std::uint8_t>> ReadExe(const std::string& exe) {
-  std::error_code error;
-  std::ifstream in(exe, std::ios::binary);
-  if (!in || std::filesystem::is_directory(exe, error)) {
-    std::cerr << "inspect: " << exe
-              << ": cannot read: " << (in ? "is a directory" : std::strerror(errno)) << "\n";
+std::optional<fileio::Bytes> ReadExe(const std::string& exe) {
+  try {
+    return fileio::Read(exe);
+  } catch (const std::runtime_error& error) {
+    std::cerr << "inspect: " << error.what() << "\n";
     return std::nullopt;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    std::cerr << "inspect: " << exe << ": cannot read: read error\n";
-    return std::nullopt;
-  }
-  return bytes;
 }
 
 int Run(const Options& options) {
-  const std::optional<std::vector<std::uint8_t>> file = ReadExe(options.exe);
+  const std::optional<fileio::Bytes> file = ReadExe(options.exe);
   if (!file) return 1;
   inspect::InstallerContents contents;
   try {

@@ -159,6 +159,11 @@ PeHeaders ReadPeHeaders(std::span<const std::uint8_t> file) {
   };
   headers.resources = directory(kResourceDirectory);
   headers.certificates = directory(kCertificateTable);
+  headers.checksum_at = optional + 64;  // the same place in PE32 and PE32+
+  if (kCertificateTable < directory_count &&
+      directories + 8 * kCertificateTable + 8 <= optional_size) {
+    headers.certificate_entry_at = optional + directories + 8 * kCertificateTable;
+  }
 
   const std::uint64_t table = optional + optional_size;
   in.Need(table, kSectionHeaderBytes * section_count,

@@ -30,6 +30,10 @@ struct PeDataDirectory {
 struct PeHeaders {
   bool pe32_plus = false;
   std::uint16_t machine = 0;
+  // File offsets of the optional header's CheckSum field and of the certificate table's entry
+  // in the data directories (0 when the image has no such entry).
+  std::uint64_t checksum_at = 0;
+  std::uint64_t certificate_entry_at = 0;
   std::vector<PeSection> sections;
   PeDataDirectory resources;
   PeDataDirectory certificates;

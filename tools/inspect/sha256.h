@@ -1,4 +1,4 @@
-// SHA-256 (FIPS 180-4), for the hash column of the inspect listing.
+// SHA-256 (FIPS 180-4), for the hash column of the listing.
 #pragma once
 
 #include <array>
@@ -16,8 +16,6 @@ class Sha256 {
   std::array<std::uint8_t, 32> Finish();
 
  private:
-  void Block(const std::uint8_t* block);
-
   std::array<std::uint32_t, 8> state_;
   std::array<std::uint8_t, 64> buffer_{};
   std::size_t buffered_ = 0;

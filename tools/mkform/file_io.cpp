@@ -1,63 +1,61 @@
 #include "mkform/file_io.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace fileio {
 
-namespace fs = std::filesystem;
-
-Bytes Read(const std::string& path) {
-  std::error_code error;
-  if (fs::is_directory(path, error))
-    throw std::runtime_error("cannot read " + path + ": is a directory");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error("cannot read " + path + ": read error");
+Bytes Read(const Path& path) {
+  if (KindOf(path) == Kind::kDirectory) {
+    throw std::runtime_error("cannot read " + Text(path) + ": is a directory");
+  }
+  Reader reader(path);
+  Bytes bytes(static_cast<std::size_t>(reader.Size()));
+  reader.ReadExactly(bytes);
   return bytes;
 }
 
-void Write(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot create " + temporary + ": " + std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      throw std::runtime_error("cannot write " + temporary);
-    }
+void Write(const Path& path, std::span<const std::uint8_t> bytes) {
+  const Path folder = path.parent_path();
+  if (!folder.empty() && KindOf(folder) != Kind::kDirectory) {
+    throw std::runtime_error("cannot write " + Text(path) + ": the folder " + Text(folder) +
+                             " does not exist");
   }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    throw std::runtime_error("cannot rename " + temporary + " to " + path + ": " + error.message());
+  if (KindOf(path) == Kind::kDirectory) {
+    throw std::runtime_error("cannot write " + Text(path) + ": is a directory");
   }
+  Path temporary = path;
+  temporary += ".tmp";
+  WriteAndRename(temporary, path, bytes);
 }
 
-bool WriteIfChanged(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::error_code error;
-  if (fs::is_regular_file(path, error) && fs::file_size(path, error) == bytes.size() && !error) {
-    std::ifstream in(path, std::ios::binary);
-    if (in && std::equal(bytes.begin(), bytes.end(), std::istreambuf_iterator<char>(in),
-                         std::istreambuf_iterator<char>(), [](std::uint8_t a, char b) {
-                           return a == static_cast<std::uint8_t>(b);
-                         })) {
-      return false;
+bool WriteIfChanged(const Path& path, std::span<const std::uint8_t> bytes) {
+  if (KindOf(path) == Kind::kFile) {
+    try {
+      Reader reader(path);
+      if (reader.Size() == static_cast<std::int64_t>(bytes.size())) {
+        Bytes old(bytes.size());
+        reader.ReadExactly(old);
+        if (std::equal(old.begin(), old.end(), bytes.begin())) return false;
+      }
+    } catch (const std::runtime_error&) {
+      // Unreadable: written anew below, which says what is wrong if that fails too.
     }
   }
   Write(path, bytes);
   return true;
+}
+
+void CreateDirectories(const Path& path) {
+  if (path.empty() || KindOf(path) == Kind::kDirectory) return;
+  const Path parent = path.parent_path();
+  if (parent != path) CreateDirectories(parent);
+  if (!MakeDirectory(path)) throw std::runtime_error("cannot create directory " + Text(path));
+}
+
+std::string Text(const Path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 std::string Grouped(std::int64_t value) {

@@ -1,5 +1,6 @@
 #include "mkform/form_writer.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -104,25 +105,49 @@ class PropertyWriter {
 
 }  // namespace
 
-Bytes BuildPixelBlock(const std::array<Bytes, 4>& entries) {
+std::array<std::span<std::uint8_t>, 4> LayOutPixelBlock(std::span<std::uint8_t> block,
+                                                        const std::array<std::int64_t, 4>& sizes) {
+  if (block.size() != static_cast<std::size_t>(container::kBlockBytes)) {
+    throw std::runtime_error("pixel block of " + std::to_string(block.size()) +
+                             " bytes; the payload needs exactly " +
+                             std::to_string(container::kBlockBytes));
+  }
   std::int64_t total = 0;
-  for (const Bytes& entry : entries) total += static_cast<std::int64_t>(entry.size());
+  for (const std::int64_t size : sizes) {
+    if (size < 0) throw std::runtime_error("entry of " + std::to_string(size) + " bytes");
+    total += size;
+  }
   if (total > container::kEntryAreaBytes) {
     throw std::runtime_error("the four entries take " + std::to_string(total) +
                              " bytes; the entry area holds " +
                              std::to_string(container::kEntryAreaBytes));
   }
-  Bytes block;
-  block.reserve(container::kBlockBytes);
-  Writer out(block);
+  Bytes directory;
+  Writer out(directory);
+  std::array<std::span<std::uint8_t>, 4> places;
   std::int64_t offset = 0;
-  for (const Bytes& entry : entries) {
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
     out.I32(offset, "directory Offset");
-    out.I32(static_cast<std::int64_t>(entry.size()), "directory Size");
-    offset += static_cast<std::int64_t>(entry.size());
+    out.I32(sizes[i], "directory Size");
+    places[i] = block.subspan(static_cast<std::size_t>(container::kDirectoryBytes + offset),
+                              static_cast<std::size_t>(sizes[i]));
+    offset += sizes[i];
   }
-  for (const Bytes& entry : entries) out.Raw(entry);
-  block.resize(container::kBlockBytes, 0);
+  std::copy(directory.begin(), directory.end(), block.begin());
+  std::fill(block.begin() + container::kDirectoryBytes + offset, block.end(), 0);
+  return places;
+}
+
+Bytes BuildPixelBlock(const std::array<Bytes, 4>& entries) {
+  std::array<std::int64_t, 4> sizes;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    sizes[i] = static_cast<std::int64_t>(entries[i].size());
+  }
+  Bytes block(static_cast<std::size_t>(container::kBlockBytes));
+  const std::array<std::span<std::uint8_t>, 4> places = LayOutPixelBlock(block, sizes);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::copy(entries[i].begin(), entries[i].end(), places[i].begin());
+  }
   return block;
 }
 

@@ -16,6 +16,12 @@ using Bytes = std::vector<std::uint8_t>;
 // the entry area, zeros after them. Throws std::runtime_error when they do not fit.
 Bytes BuildPixelBlock(const std::array<Bytes, 4>& entries);
 
+// The same in place, for entries of these sizes: writes the directory into `block` (4,000,000
+// bytes) and zeros after the last entry, and gives where each entry's bytes go; the caller puts
+// them there. Throws std::runtime_error when they do not fit, before `block` is touched.
+std::array<std::span<std::uint8_t>, 4> LayOutPixelBlock(std::span<std::uint8_t> block,
+                                                        const std::array<std::int64_t, 4>& sizes);
+
 // The 8-bit, 2000 x 2000, bottom-up BMP file around a pixel block of 4,000,000 bytes.
 Bytes BuildBitmapFile(std::span<const std::uint8_t> pixel_block);
 

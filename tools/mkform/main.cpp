@@ -4,12 +4,13 @@
 //   mkform OUTPUT --payload DIR
 //   mkform --sample DIR [--game FILE]
 //
+// The sample payload is a folder laid out like the game, as a maintainer's payload is.
+//
 // Outputs are written beside their final name and renamed into place, and only when their bytes
 // change, so the build may run mkform every time without rebuilding what depends on it. A failed
 // run leaves no output: from a payload folder not even an earlier one, which could be taken for
 // the result of this run.
 #include <array>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -22,7 +23,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using fileio::Path;
 using formwriter::Bytes;
 
 constexpr const char* kUsage =
@@ -30,29 +31,29 @@ constexpr const char* kUsage =
     "       mkform OUTPUT --payload DIR\n"
     "       mkform --sample DIR [--game FILE]\n";
 
-int BuildResource(const std::string& output, const std::array<Bytes, 4>& entries) {
+int BuildResource(const Path& output, const std::array<Bytes, 4>& entries) {
   fileio::WriteIfChanged(output, formwriter::BuildFormResource(entries));
   return 0;
 }
 
-int BuildFromFiles(const std::string& output, const std::array<std::string, 4>& paths) {
+int BuildFromFiles(const Path& output, const std::array<std::string, 4>& paths) {
   std::array<Bytes, 4> entries;
   for (std::size_t i = 0; i < paths.size(); ++i) entries[i] = fileio::Read(paths[i]);
   return BuildResource(output, entries);
 }
 
-int BuildFromFolder(const std::string& output, const std::string& dir) {
+int BuildFromFolder(const Path& output, const Path& dir) {
   try {
     return BuildResource(output, payloadfolder::ReadPayloadFolder(dir));
   } catch (...) {
-    std::error_code error;
-    if (!fs::is_directory(fs::symlink_status(output, error))) fs::remove(output, error);
-    fs::remove(output + ".tmp", error);
+    if (fileio::KindOf(output) != fileio::Kind::kDirectory) fileio::RemoveFile(output);
+    Path temporary = output;
+    fileio::RemoveFile(temporary += ".tmp");
     throw;
   }
 }
 
-int WriteSample(const std::string& dir, const std::string& game) {
+int WriteSample(const Path& dir, const std::string& game) {
   Bytes game_entry;
   if (!game.empty()) {
     game_entry = fileio::Read(game);
@@ -63,12 +64,11 @@ int WriteSample(const std::string& dir, const std::string& game) {
     }
     game_entry.resize(size, 0);
   }
-  std::error_code error;
-  fs::create_directories(dir, error);
-  if (error) throw std::runtime_error("cannot create directory " + dir + ": " + error.message());
   for (int i = 0; i < container::kEntryCount; ++i) {
+    const Path path = payloadfolder::EntryPath(dir, i);
+    fileio::CreateDirectories(path.parent_path());
     const Bytes entry = (i == 0 && !game.empty()) ? game_entry : formwriter::SampleEntry(i);
-    fileio::WriteIfChanged((fs::path(dir) / ("entry" + std::to_string(i))).string(), entry);
+    fileio::WriteIfChanged(path, entry);
   }
   return 0;
 }

@@ -1,22 +1,12 @@
 #include "mkform/payload_folder.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
-#include "mkform/file_io.h"
 #include "patch/patch.h"
 
 namespace payloadfolder {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-[[noreturn]] void Fail(const std::string& dir, const std::string& what) {
-  throw std::runtime_error(dir + ": " + what);
-}
 
 std::string Listed(const std::vector<std::string>& names) {
   std::string out;
@@ -34,51 +24,74 @@ std::string FolderPath(int index) {
   return path;
 }
 
-std::array<Bytes, container::kEntryCount> ReadPayloadFolder(const std::string& dir) {
-  std::error_code error;
-  const fs::file_status status = fs::status(dir, error);
-  if (!fs::exists(status)) throw std::runtime_error("payload directory " + dir + " does not exist");
-  if (!fs::is_directory(status)) {
-    throw std::runtime_error("payload directory " + dir + " is not a directory");
+Path EntryPath(const Path& dir, int index) {
+  return (dir / FolderPath(index)).make_preferred();
+}
+
+PayloadFolder::PayloadFolder(const Path& dir) : dir_(dir) {
+  const std::string name = fileio::Text(dir);
+  const auto fail = [&name](const std::string& what) {
+    throw std::runtime_error(name + ": " + what);
+  };
+  switch (fileio::KindOf(dir)) {
+    case fileio::Kind::kMissing:
+      throw std::runtime_error("payload directory " + name + " does not exist");
+    case fileio::Kind::kDirectory:
+      break;
+    default:
+      throw std::runtime_error("payload directory " + name + " is not a directory");
   }
 
-  std::array<fs::path, container::kEntryCount> paths;
   std::vector<std::string> missing;
   for (int i = 0; i < container::kEntryCount; ++i) {
-    paths[i] = fs::path(dir) / FolderPath(i);
-    if (!fs::exists(fs::status(paths[i], error))) missing.push_back(FolderPath(i));
+    if (fileio::KindOf(EntryPath(dir, i)) == fileio::Kind::kMissing)
+      missing.push_back(FolderPath(i));
   }
-  if (!missing.empty()) Fail(dir, "missing " + Listed(missing));
+  if (!missing.empty()) fail("missing " + Listed(missing));
 
   // Opened and measured before anything is read, so a folder of huge files fails at once.
-  std::array<std::ifstream, container::kEntryCount> files;
-  std::array<std::int64_t, container::kEntryCount> sizes{};
   std::vector<std::string> unreadable;
   for (int i = 0; i < container::kEntryCount; ++i) {
-    if (fs::is_regular_file(paths[i], error)) {
-      files[i].open(paths[i], std::ios::binary);
-      sizes[i] = static_cast<std::int64_t>(fs::file_size(paths[i], error));
+    try {
+      if (fileio::KindOf(EntryPath(dir, i)) != fileio::Kind::kFile) throw std::runtime_error("");
+      files_[i] = std::make_unique<fileio::Reader>(EntryPath(dir, i));
+      sizes_[i] = files_[i]->Size();
+    } catch (const std::runtime_error&) {
+      unreadable.push_back(FolderPath(i));
     }
-    if (!files[i].is_open() || error) unreadable.push_back(FolderPath(i));
   }
-  if (unreadable.size() == 1) Fail(dir, unreadable[0] + " is not a readable file");
-  if (!unreadable.empty()) Fail(dir, Listed(unreadable) + " are not readable files");
+  if (unreadable.size() == 1) fail(unreadable[0] + " is not a readable file");
+  if (!unreadable.empty()) fail(Listed(unreadable) + " are not readable files");
 
   std::int64_t total = 0;
   std::string each;
   for (int i = 0; i < container::kEntryCount; ++i) {
-    total += sizes[i];
-    each += (i == 0 ? "" : " + ") + FolderPath(i) + " " + fileio::Grouped(sizes[i]);
+    total += sizes_[i];
+    each += (i == 0 ? "" : " + ") + FolderPath(i) + " " + fileio::Grouped(sizes_[i]);
   }
   if (total > container::kEntryAreaBytes) {
-    Fail(dir, "the four files take " + fileio::Grouped(total) + " bytes (" + each +
-                  "); the installer holds at most " + fileio::Grouped(container::kEntryAreaBytes));
+    fail("the four files take " + fileio::Grouped(total) + " bytes (" + each +
+         "); the installer holds at most " + fileio::Grouped(container::kEntryAreaBytes));
   }
+}
 
+PayloadFolder::~PayloadFolder() = default;
+
+void PayloadFolder::Read(int index, std::span<std::uint8_t> into) {
+  try {
+    files_[static_cast<std::size_t>(index)]->ReadExactly(into);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error(fileio::Text(dir_) + ": " + FolderPath(index) +
+                             " is not a readable file (" + error.what() + ")");
+  }
+}
+
+std::array<Bytes, container::kEntryCount> ReadPayloadFolder(const Path& dir) {
+  PayloadFolder folder(dir);
   std::array<Bytes, container::kEntryCount> entries;
   for (int i = 0; i < container::kEntryCount; ++i) {
-    entries[i].assign(std::istreambuf_iterator<char>(files[i]), std::istreambuf_iterator<char>());
-    if (files[i].bad()) Fail(dir, FolderPath(i) + " is not a readable file (read error)");
+    entries[i].resize(static_cast<std::size_t>(folder.Sizes()[i]));
+    folder.Read(i, entries[i]);
   }
   return entries;
 }

@@ -4,19 +4,22 @@
 //  - Run from swap, from removable media and from the network: Windows copies the image to the
 //    page file at start, so a USB stick or a share that goes away mid-run cannot take the
 //    payload's pages with it (the linker has no option for these two bits).
+//  - The PE checksum, computed by the code the kit packs with, so that the kit packing the
+//    build's own payload into it gives this file byte for byte.
 //
 //   pefinish EXE
 //
-// Changes one flag in the section table and two in the file header, in place; any other change
-// to the file is a fault.
+// Changes one flag in the section table, two in the file header and the checksum, in place; any
+// other change to the file is a fault.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "kit/pe_checksum.h"
+#include "mkform/file_io.h"
 
 namespace {
 
@@ -24,21 +27,24 @@ constexpr std::uint32_t kMemWrite = 0x80000000;  // IMAGE_SCN_MEM_WRITE
 // IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP | IMAGE_FILE_NET_RUN_FROM_SWAP
 constexpr std::uint16_t kRunFromSwap = 0x0400 | 0x0800;
 
-std::uint32_t Read32(const std::vector<char>& bytes, std::size_t at) {
+std::uint32_t Read32(const fileio::Bytes& bytes, std::size_t at) {
   if (at > bytes.size() || bytes.size() - at < 4) throw std::runtime_error("truncated headers");
   std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[at + i];
   return value;
 }
 
-std::uint16_t Read16(const std::vector<char>& bytes, std::size_t at) {
+std::uint16_t Read16(const fileio::Bytes& bytes, std::size_t at) {
   if (at > bytes.size() || bytes.size() - at < 2) throw std::runtime_error("truncated headers");
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+void Put(fileio::Bytes& bytes, std::size_t at, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // Where the PE signature lies in the file.
-std::size_t PeHeaderAt(const std::vector<char>& file) {
+std::size_t PeHeaderAt(const fileio::Bytes& file) {
   if (file.size() < 0x40 || file[0] != 'M' || file[1] != 'Z') throw std::runtime_error("not MZ");
   const std::size_t pe = Read32(file, 0x3C);
   if (Read32(file, pe) != 0x00004550) throw std::runtime_error("no PE signature");
@@ -46,7 +52,7 @@ std::size_t PeHeaderAt(const std::vector<char>& file) {
 }
 
 // Where the .rsrc section's characteristics lie in the file.
-std::size_t RsrcCharacteristicsAt(const std::vector<char>& file) {
+std::size_t RsrcCharacteristicsAt(const fileio::Bytes& file) {
   const std::size_t pe = PeHeaderAt(file);
   const std::uint16_t sections = Read16(file, pe + 6);
   const std::uint16_t optional_size = Read16(file, pe + 20);
@@ -60,27 +66,16 @@ std::size_t RsrcCharacteristicsAt(const std::vector<char>& file) {
 }
 
 void Finish(const std::string& path) {
-  std::vector<char> file;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open");
-    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  fileio::Bytes file = fileio::Read(path);
   const std::size_t section_at = RsrcCharacteristicsAt(file);
-  const std::uint32_t section_flags = Read32(file, section_at) & ~kMemWrite;
-  const std::size_t file_at = PeHeaderAt(file) + 22;  // IMAGE_FILE_HEADER.Characteristics
-  const std::uint16_t file_flags = Read16(file, file_at) | kRunFromSwap;
-  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-  out.seekp(static_cast<std::streamoff>(section_at));
-  const char section_bytes[4] = {
-      static_cast<char>(section_flags), static_cast<char>(section_flags >> 8),
-      static_cast<char>(section_flags >> 16), static_cast<char>(section_flags >> 24)};
-  out.write(section_bytes, 4);
-  out.seekp(static_cast<std::streamoff>(file_at));
-  const char file_bytes[2] = {static_cast<char>(file_flags), static_cast<char>(file_flags >> 8)};
-  out.write(file_bytes, 2);
-  out.close();
-  if (!out) throw std::runtime_error("cannot write");
+  Put(file, section_at, Read32(file, section_at) & ~kMemWrite, 4);
+  const std::size_t pe = PeHeaderAt(file);
+  const std::size_t file_at = pe + 22;  // IMAGE_FILE_HEADER.Characteristics
+  Put(file, file_at, Read16(file, file_at) | kRunFromSwap, 2);
+  const std::size_t checksum_at = pe + 24 + 64;  // IMAGE_OPTIONAL_HEADER.CheckSum
+  Read32(file, checksum_at);
+  pechecksum::Set(file, checksum_at);
+  fileio::Write(path, file);
 }
 
 }  // namespace

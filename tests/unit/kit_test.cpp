@@ -1,0 +1,222 @@
+// The kit's library: packing a stub with a folder (the result, reproducibility, signatures, and
+// the one-line failures that leave nothing behind), the PE checksum, and SHA-256 on both paths.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "form_samples.h"
+#include "inspect/sha256_blocks.h"
+#include "kit/pack.h"
+#include "kit/pe_checksum.h"
+#include "mkform/form_writer.h"
+#include "mkform/payload_folder.h"
+#include "pe_samples.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pe_samples::Bytes;
+
+Bytes Random(std::size_t size, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes bytes(size);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+std::array<Bytes, 4> Entries(std::array<std::size_t, 4> sizes, std::uint32_t seed) {
+  std::array<Bytes, 4> entries;
+  for (std::size_t i = 0; i < 4; ++i) {
+    entries[i] = Random(sizes[i], seed + static_cast<std::uint32_t>(i));
+  }
+  return entries;
+}
+
+// An installer as the build leaves it: the stored form of `entries`, the checksum set.
+Bytes Installer(bool pe32_plus, bool signed_like, const std::array<Bytes, 4>& entries) {
+  pe_samples::Built built = pe_samples::Build(
+      pe_samples::SmallInstaller(pe32_plus, false, formwriter::BuildFormResource(entries)));
+  pechecksum::Set(built.file, built.at.optional_header + 64);
+  if (!signed_like) return built.file;
+  // Signing appends the certificate table and names it in data directory 4.
+  Bytes file = built.file;
+  const Bytes certificate = Random(1000, 9);
+  samples::Poke(file, built.at.data_directories + 8 * 4, file.size(), 4);
+  samples::Poke(file, built.at.data_directories + 8 * 4 + 4, certificate.size(), 4);
+  file.insert(file.end(), certificate.begin(), certificate.end());
+  return file;
+}
+
+class Pack : public ::testing::Test {
+ protected:
+  std::string File(const std::string& name, const Bytes& bytes) {
+    return dir_.WriteFile(
+        name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  std::string Folder(const std::string& name, const std::array<Bytes, 4>& entries) {
+    for (int i = 0; i < 4; ++i) File(name + "/" + payloadfolder::FolderPath(i), entries[i]);
+    return dir_.Path(name);
+  }
+  Bytes Read(const std::string& path) { return fileio::Read(path); }
+
+  TempDir dir_;
+};
+
+const std::array<std::size_t, 4> kSizes = {300000, 70000, 50000, 24};
+
+TEST_F(Pack, TheStubsOwnPayloadGivesTheStubByteForByte) {
+  const std::array<Bytes, 4> entries = Entries(kSizes, 1);
+  const std::string folder = Folder("payload", entries);
+  for (const bool pe32_plus : {false, true}) {
+    const std::string stub = File("stub.exe", Installer(pe32_plus, false, entries));
+    EXPECT_FALSE(kit::Pack(stub, folder, dir_.Path("out.exe")));
+    EXPECT_TRUE(Read(dir_.Path("out.exe")) == Read(stub)) << "PE32+ " << pe32_plus;
+  }
+}
+
+TEST_F(Pack, CarriesTheFolderAndOnlyThePixelBlockAndChecksumChange) {
+  const std::array<Bytes, 4> old_entries = Entries(kSizes, 1);
+  // An empty file, and a payload that fills the entry area to the last byte.
+  const std::array<std::size_t, 4> full = {3999968 - 1000, 0, 999, 1};
+  for (const auto& sizes : {std::array<std::size_t, 4>{10, 20, 30, 40}, full}) {
+    const std::array<Bytes, 4> entries = Entries(sizes, 7);
+    const Bytes stub = Installer(false, false, old_entries);
+    const std::string out = dir_.Path("new.exe");
+    kit::Pack(File("stub.exe", stub), Folder("payload", entries), out);
+
+    const kit::Installer packed = kit::ReadInstallerFile(out);
+    for (int i = 0; i < 4; ++i) {
+      const auto entry = packed.contents.entries[static_cast<std::size_t>(i)];
+      EXPECT_TRUE(Bytes(entry.begin(), entry.end()) == entries[i]) << "entry " << i;
+    }
+    // The same file as the stub built for these entries.
+    EXPECT_TRUE(packed.file == Installer(false, false, entries)) << sizes[0];
+    const std::size_t checksum_at = packed.contents.pe.checksum_at;
+    EXPECT_EQ(samples::Peek(packed.file, checksum_at, 4),
+              pechecksum::Compute(packed.file, checksum_at));
+  }
+}
+
+TEST_F(Pack, ASignatureIsLeftOut) {
+  const std::array<Bytes, 4> entries = Entries(kSizes, 1);
+  const std::array<Bytes, 4> other = Entries({5, 6, 7, 8}, 3);
+  for (const bool pe32_plus : {false, true}) {
+    const std::string stub = File("signed.exe", Installer(pe32_plus, true, entries));
+    EXPECT_TRUE(kit::Pack(stub, Folder("other", other), dir_.Path("out.exe")));
+    EXPECT_TRUE(Read(dir_.Path("out.exe")) == Installer(pe32_plus, false, other))
+        << "PE32+ " << pe32_plus;
+  }
+}
+
+TEST_F(Pack, FailuresGiveOneLineAndLeaveNoOutput) {
+  const std::array<Bytes, 4> entries = Entries(kSizes, 1);
+  const Bytes stub = Installer(false, false, entries);
+  const std::string good_stub = File("stub.exe", stub);
+  const std::string good_folder = Folder("payload", entries);
+  const std::string out = dir_.Path("out/Oprava.exe");
+  dir_.MakeDir("out");
+
+  const std::string not_pe = File("notes.exe", Bytes(100, 'x'));
+  pe_samples::Image no_form = pe_samples::SmallInstaller(false, false, {});
+  no_form.resources.resize(2);  // the icon alone
+  const std::string without_form = File("other.exe", pe_samples::Build(no_form).file);
+  const std::string truncated = File("cut.exe", Bytes(stub.begin(), stub.begin() + 2000000));
+  Folder("short", entries);
+  fs::remove(dir_.Path("short/Data/25"));
+  Folder("large", Entries({3999968 - 3, 1, 1, 2}, 5));
+
+  const struct {
+    const char* name;
+    std::string stub, folder, out;
+    std::string message;
+  } cases[] = {
+      {"a missing stub", dir_.Path("none.exe"), good_folder, out,
+       "cannot read " + dir_.Path("none.exe") + ": No such file or directory"},
+      {"a stub that is not a PE", not_pe, good_folder, out,
+       not_pe + ": not an installer of this project: not a PE file: no MZ signature"},
+      {"a PE without the form", without_form, good_folder, out,
+       without_form + ": not an installer of this project: no RCDATA resources"},
+      {"a truncated installer", truncated, good_folder, out,
+       truncated + ": not an installer of this project: data of section .rsrc"},
+      {"a missing folder", good_stub, dir_.Path("nowhere"), out,
+       "payload directory " + dir_.Path("nowhere") + " does not exist"},
+      {"a missing file", good_stub, dir_.Path("short"), out,
+       dir_.Path("short") + ": missing Data/25"},
+      {"a payload one byte too large", good_stub, dir_.Path("large"), out,
+       dir_.Path("large") + ": the four files take 3,999,969 bytes"},
+      {"an output in a folder that does not exist", good_stub, good_folder,
+       dir_.Path("nowhere/Oprava.exe"),
+       "cannot write " + dir_.Path("nowhere/Oprava.exe") + ": the folder " + dir_.Path("nowhere") +
+           " does not exist"},
+      {"an output that is a folder", good_stub, good_folder, dir_.Path("out"),
+       "cannot write " + dir_.Path("out") + ": is a directory"},
+  };
+  for (const auto& c : cases) {
+    try {
+      kit::Pack(c.stub, c.folder, c.out);
+      ADD_FAILURE() << c.name << ": packed";
+    } catch (const std::runtime_error& error) {
+      const std::string what = error.what();
+      EXPECT_EQ(what.find(c.message), 0u) << c.name << ": " << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << c.name << ": " << what;
+    }
+    EXPECT_FALSE(fs::exists(out)) << c.name;
+    EXPECT_FALSE(fs::exists(out + ".tmp")) << c.name;
+    EXPECT_FALSE(fs::exists(dir_.Path("nowhere"))) << c.name;
+  }
+  EXPECT_TRUE(fs::is_empty(dir_.Path("out")));
+}
+
+// The checksum as it is defined: 16-bit words, each sum folded at once, the field left out.
+std::uint32_t ChecksumByWords(const Bytes& file, std::size_t checksum_at) {
+  std::uint32_t sum = 0;
+  for (std::size_t at = 0; at < file.size(); at += 2) {
+    if (at >= checksum_at && at < checksum_at + 4) continue;
+    const std::uint32_t high = at + 1 < file.size() ? file[at + 1] : 0;
+    sum += file[at] | high << 8;
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  return (sum & 0xFFFF) + static_cast<std::uint32_t>(file.size());
+}
+
+TEST(PeChecksum, IsTheFoldedSumOfSixteenBitWords) {
+  const struct {
+    std::size_t size;
+    std::size_t checksum_at;
+    std::uint8_t fill;  // 0: random bytes
+  } cases[] = {
+      {4096, 0xD8, 0},        {4097, 0xD8, 0},           {4098, 0x58, 0},
+      {4099, 0x12A, 0},       {65536, 0x40, 0xFF},  // every word 0xFFFF: the fold must not give 0
+      {1024, 0x80, 0x00 + 1}, {4000000 + 777, 0x128, 0},
+  };
+  for (const auto& c : cases) {
+    Bytes file =
+        c.fill != 0 ? Bytes(c.size, c.fill) : Random(c.size, static_cast<std::uint32_t>(c.size));
+    EXPECT_EQ(pechecksum::Compute(file, c.checksum_at), ChecksumByWords(file, c.checksum_at))
+        << c.size << " bytes, field at " << c.checksum_at;
+    // The field's own bytes do not count.
+    pechecksum::Set(file, c.checksum_at);
+    EXPECT_EQ(pechecksum::Compute(file, c.checksum_at), ChecksumByWords(file, c.checksum_at));
+  }
+}
+
+TEST(Sha256Blocks, TheExtensionsAgreeWithThePortableFunction) {
+  if (!inspect::sha256::HasShaExtensions()) GTEST_SKIP() << "no SHA extensions here";
+  for (const std::size_t blocks : {1u, 2u, 3u, 17u, 1000u}) {
+    const Bytes data = Random(64 * blocks, static_cast<std::uint32_t>(blocks));
+    std::uint32_t portable[8] = {1, 2, 3, 4, 0x89abcdef, 0xfedcba98, 0x76543210, 0x0f1e2d3c};
+    std::uint32_t extensions[8];
+    std::copy(portable, portable + 8, extensions);
+    inspect::sha256::PortableBlocks(portable, data.data(), blocks);
+    inspect::sha256::ShaExtensionBlocks(extensions, data.data(), blocks);
+    EXPECT_TRUE(std::equal(portable, portable + 8, extensions)) << blocks << " blocks";
+  }
+}
+
+}  // namespace

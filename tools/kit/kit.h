@@ -1,0 +1,22 @@
+// oprava-kit: the patch maintainer's tool, on Linux and on Windows.
+//
+//   oprava-kit pack STUB FOLDER OUT   OUT: the installer STUB carrying the four files of FOLDER
+//   oprava-kit list EXE               what an installer carries
+//   oprava-kit verify EXE FOLDER      its entries against a folder laid out like the game
+//   oprava-kit extract EXE DIR        its entries written under DIR at their game paths
+//   oprava-kit FOLDER                 FOLDER packed with stub/Oprava.exe beside the tool into
+//                                     Oprava.exe beside FOLDER (a folder dropped onto the tool)
+//
+// Exit 0 when all went well (verify: only when all four entries match), 1 for anything that
+// failed, with one line naming the file and the reason, 2 for a wrong command line.
+#pragma once
+
+#include <vector>
+
+#include "mkform/file_io.h"
+
+namespace kit {
+
+int Run(const std::vector<fileio::Path>& args);
+
+}  // namespace kit

@@ -1,0 +1,6 @@
+// The arguments as UTF-16, as Windows has them: any name, whatever the ANSI code page.
+#include "kit/kit.h"
+
+int wmain(int argc, wchar_t** argv) {
+  return kit::Run(std::vector<fileio::Path>(argv + 1, argv + argc));
+}
