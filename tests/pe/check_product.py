@@ -164,41 +164,70 @@ class Pe:
         return found
 
 
+def take_machine(args):
+    """Takes `--machine NAME` out of args: the machine named, i386 when none is."""
+    if "--machine" not in args:
+        return "i386"
+    at = args.index("--machine")
+    machine = args[at + 1]
+    del args[at:at + 2]
+    return machine
+
+
+class Checks:
+    """Prints each check as it is made, ok or FAILED, and keeps the failed ones."""
+
+    def __init__(self):
+        self.problems = []
+
+    def __call__(self, ok, what):
+        print(("ok      " if ok else "FAILED  ") + what)
+        if not ok:
+            self.problems.append(what)
+
+    def header(self, pe, machine, subsystem, subsystem_name):
+        want_machine, want_magic = MACHINES[machine]
+        self(pe.machine == want_machine and pe.magic == want_magic,
+             "%s, %s (machine %#x, optional header %#x)" %
+             ("PE32" if want_magic == 0x10B else "PE32+", machine, pe.machine, pe.magic))
+        self(pe.subsystem == subsystem, "%s subsystem (%d)" % (subsystem_name, pe.subsystem))
+
+    def imports(self, pe, allowed, dlls):
+        """Every imported function on `allowed` ({dll: names}), each one Windows XP SP3 has."""
+        imports = pe.imports()
+        self(set(d.lower() for d in imports) <= set(allowed),
+             "imports only %s: %s" % (dlls, ", ".join(imports)))
+        unknown = ["%s!%s" % (dll, name) for dll, names in imports.items() for name in names
+                   if name not in allowed.get(dll.lower(), ())]
+        self(not unknown, "imports only functions that Windows XP SP3 has (%d functions)%s" % (
+            sum(map(len, imports.values())), ": not " + ", ".join(unknown) if unknown else ""))
+
+    def no_symbols(self, pe):
+        self(pe.symbol_table == 0 and pe.symbols == 0, "no symbol table (%d symbols)" % pe.symbols)
+
+    def result(self, exe):
+        if self.problems:
+            print("%s: %d problem(s)" % (exe, len(self.problems)))
+            return 1
+        print("%s: as it should be" % exe)
+        return 0
+
+
 def main():
     args = sys.argv[1:]
-    machine = "i386"
-    if "--machine" in args:
-        machine = args[args.index("--machine") + 1]
-        del args[args.index("--machine"):args.index("--machine") + 2]
+    machine = take_machine(args)
     elevated = "--elevated" in args
     if elevated:
         args.remove("--elevated")
     exe, form = args
     pe = Pe(open(exe, "rb").read())
-    problems = []
-
-    def check(ok, what):
-        print(("ok      " if ok else "FAILED  ") + what)
-        if not ok:
-            problems.append(what)
-
-    want_machine, want_magic = MACHINES[machine]
-    check(pe.machine == want_machine and pe.magic == want_magic,
-          "%s, %s (machine %#x, optional header %#x)" %
-          ("PE32" if want_magic == 0x10B else "PE32+", machine, pe.machine, pe.magic))
-    check(pe.subsystem == 2, "GUI subsystem (%d)" % pe.subsystem)
-
-    imports = pe.imports()
-    check(set(d.lower() for d in imports) <= set(ALLOWED_IMPORTS),
-          "imports only system DLLs: " + ", ".join(imports))
-    unknown = ["%s!%s" % (dll, name) for dll, names in imports.items() for name in names
-               if name not in ALLOWED_IMPORTS.get(dll.lower(), ())]
-    check(not unknown, "imports only functions that Windows XP SP3 has (%d functions)%s" % (
-        sum(map(len, imports.values())), ": not " + ", ".join(unknown) if unknown else ""))
+    check = Checks()
+    check.header(pe, machine, 2, "GUI")
+    check.imports(pe, ALLOWED_IMPORTS, "system DLLs")
 
     debug = [name for name, _, _ in pe.section_headers if name.startswith(".debug")]
     check(not debug, "no debug sections%s" % (": " + ", ".join(debug) if debug else ""))
-    check(pe.symbol_table == 0 and pe.symbols == 0, "no symbol table (%d symbols)" % pe.symbols)
+    check.no_symbols(pe)
     check(pe.dll_characteristics & DYNAMIC_BASE and pe.dll_characteristics & NX_COMPAT and
           not pe.characteristics & IMAGE_FILE_RELOCS_STRIPPED and pe.directories[5][1] > 0,
           "ASLR and DEP: dynamic base, NX compatible, relocations kept (DllCharacteristics %#x)"
@@ -245,12 +274,7 @@ def main():
     kinds = sorted({k for k, _ in resources})
     want_kinds = sorted([RT_ICON, RT_RCDATA, RT_GROUP_ICON] + ([RT_MANIFEST] if elevated else []))
     check(kinds == want_kinds, "no other resources (%s)" % kinds)
-
-    if problems:
-        print("%s: %d problem(s)" % (exe, len(problems)))
-        return 1
-    print("%s: as it should be" % exe)
-    return 0
+    return check.result(exe)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from check_product import MACHINES, Pe  # noqa: E402
+from check_product import Checks, Pe, take_machine  # noqa: E402
 
 # Each is in Windows XP SP3's kernel32.dll or msvcrt.dll (and in XP x64's, for the twin).
 ALLOWED_IMPORTS = {
@@ -40,37 +40,14 @@ CONSOLE = 3
 
 def main():
     args = sys.argv[1:]
-    machine = "i386"
-    if "--machine" in args:
-        machine = args[args.index("--machine") + 1]
-        del args[args.index("--machine"):args.index("--machine") + 2]
+    machine = take_machine(args)
     (exe,) = args
     pe = Pe(open(exe, "rb").read())
-    problems = []
-
-    def check(ok, what):
-        print(("ok      " if ok else "FAILED  ") + what)
-        if not ok:
-            problems.append(what)
-
-    want_machine, want_magic = MACHINES[machine]
-    check(pe.machine == want_machine and pe.magic == want_magic,
-          "%s, %s (machine %#x, optional header %#x)" %
-          ("PE32" if want_magic == 0x10B else "PE32+", machine, pe.machine, pe.magic))
-    check(pe.subsystem == CONSOLE, "console subsystem (%d)" % pe.subsystem)
-    imports = pe.imports()
-    check(set(d.lower() for d in imports) <= set(ALLOWED_IMPORTS),
-          "imports only kernel32 and msvcrt: " + ", ".join(imports))
-    unknown = ["%s!%s" % (dll, name) for dll, names in imports.items() for name in names
-               if name not in ALLOWED_IMPORTS.get(dll.lower(), ())]
-    check(not unknown, "imports only functions that Windows XP SP3 has (%d functions)%s" % (
-        sum(map(len, imports.values())), ": not " + ", ".join(unknown) if unknown else ""))
-    check(pe.symbol_table == 0 and pe.symbols == 0, "no symbol table (%d symbols)" % pe.symbols)
-    if problems:
-        print("%s: %d problem(s)" % (exe, len(problems)))
-        return 1
-    print("%s: as it should be" % exe)
-    return 0
+    check = Checks()
+    check.header(pe, machine, CONSOLE, "console")
+    check.imports(pe, ALLOWED_IMPORTS, "kernel32 and msvcrt")
+    check.no_symbols(pe)
+    return check.result(exe)
 
 
 if __name__ == "__main__":
