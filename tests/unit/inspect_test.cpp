@@ -346,7 +346,7 @@ TEST_P(SmallInstallers, ReadsTheEntries) {
   EXPECT_EQ(contents.width, 16);
   EXPECT_EQ(contents.height, 6);
   EXPECT_EQ(contents.bit_count, 8);
-  EXPECT_EQ(contents.block_bytes, 96u);
+  EXPECT_EQ(contents.block.size(), 96u);
   const auto entries = pe_samples::SmallEntries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     EXPECT_TRUE(std::equal(contents.entries[i].begin(), contents.entries[i].end(),

@@ -61,7 +61,6 @@ InstallerContents ReadInstaller(std::span<const std::uint8_t> file) {
   const std::span<const std::uint8_t> block(
       bitmap.ScanLine(bitmap.Height() - 1),
       static_cast<std::size_t>(bitmap.Stride()) * static_cast<std::size_t>(bitmap.Height()));
-  contents.block_bytes = block.size();
   contents.block = block;
   if (block.size() < static_cast<std::size_t>(container::kDirectoryBytes)) {
     throw InspectError("pixel block of " + std::to_string(block.size()) +

@@ -22,7 +22,6 @@ struct InstallerContents {
   int width = 0;
   int height = 0;
   int bit_count = 0;
-  std::size_t block_bytes = 0;
   // Views into the file given to ReadInstaller: the pixel block, and the entries in it.
   std::span<const std::uint8_t> block;
   std::array<std::span<const std::uint8_t>, container::kEntryCount> entries;

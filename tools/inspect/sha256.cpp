@@ -42,7 +42,7 @@ void PortableBlocks(std::uint32_t* state, const std::uint8_t* data, std::size_t 
     for (int i = 0; i < 64; ++i) {
       const std::uint32_t s1 = Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25);
       const std::uint32_t choice = (e & f) ^ (~e & g);
-      const std::uint32_t t1 = h + s1 + choice + sha256::kRound[i] + w[i];
+      const std::uint32_t t1 = h + s1 + choice + kRound[i] + w[i];
       const std::uint32_t s0 = Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22);
       const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
       const std::uint32_t t2 = s0 + majority;

@@ -39,9 +39,8 @@ int List(const Path& exe) {
 int Verify(const Path& exe, const Path& folder) {
   const Installer installer = ReadInstallerFile(exe);
   std::ostringstream out;
-  inspect::PrintListing(out, Text(exe), installer.contents);
   const bool match = inspect::VerifyEntries(out, installer.contents, folder);
-  WriteOut(out.str());
+  WriteOut(Listing(exe, installer) + out.str());
   return match ? 0 : 1;
 }
 

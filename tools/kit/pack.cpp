@@ -54,8 +54,8 @@ Installer ReadInstallerFile(const fileio::Path& path) {
 fileio::Bytes PackInstaller(fileio::Bytes stub, const std::string& stub_name,
                             const fileio::Path& folder, bool& signature_removed) {
   const inspect::InstallerContents contents = Contents(stub, stub_name);
-  if (contents.block_bytes != static_cast<std::size_t>(container::kBlockBytes)) {
-    NotAnInstaller(stub_name, "its pixel block has " + fileio::Grouped(contents.block_bytes) +
+  if (contents.block.size() != static_cast<std::size_t>(container::kBlockBytes)) {
+    NotAnInstaller(stub_name, "its pixel block has " + fileio::Grouped(contents.block.size()) +
                                   " bytes, not " + fileio::Grouped(container::kBlockBytes));
   }
   const std::size_t block_at = static_cast<std::size_t>(contents.block.data() - stub.data());
@@ -63,7 +63,7 @@ fileio::Bytes PackInstaller(fileio::Bytes stub, const std::string& stub_name,
 
   // Each file read straight to its place in the new image: one pass over the payload.
   payloadfolder::PayloadFolder payload(folder);
-  const std::span<std::uint8_t> block(stub.data() + block_at, contents.block_bytes);
+  const std::span<std::uint8_t> block(stub.data() + block_at, contents.block.size());
   const std::array<std::span<std::uint8_t>, 4> places =
       formwriter::LayOutPixelBlock(block, payload.Sizes());
   for (int i = 0; i < container::kEntryCount; ++i) payload.Read(i, places[i]);

@@ -52,9 +52,10 @@ PayloadFolder::PayloadFolder(const Path& dir) : dir_(dir) {
   // Opened and measured before anything is read, so a folder of huge files fails at once.
   std::vector<std::string> unreadable;
   for (int i = 0; i < container::kEntryCount; ++i) {
+    const Path path = EntryPath(dir, i);
     try {
-      if (fileio::KindOf(EntryPath(dir, i)) != fileio::Kind::kFile) throw std::runtime_error("");
-      files_[i] = std::make_unique<fileio::Reader>(EntryPath(dir, i));
+      if (fileio::KindOf(path) != fileio::Kind::kFile) throw std::runtime_error("");
+      files_[i] = std::make_unique<fileio::Reader>(path);
       sizes_[i] = files_[i]->Size();
     } catch (const std::runtime_error&) {
       unreadable.push_back(FolderPath(i));

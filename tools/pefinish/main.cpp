@@ -51,9 +51,8 @@ std::size_t PeHeaderAt(const fileio::Bytes& file) {
   return pe;
 }
 
-// Where the .rsrc section's characteristics lie in the file.
-std::size_t RsrcCharacteristicsAt(const fileio::Bytes& file) {
-  const std::size_t pe = PeHeaderAt(file);
+// Where the .rsrc section's characteristics lie in the file whose PE signature is at `pe`.
+std::size_t RsrcCharacteristicsAt(const fileio::Bytes& file, std::size_t pe) {
   const std::uint16_t sections = Read16(file, pe + 6);
   const std::uint16_t optional_size = Read16(file, pe + 20);
   const std::size_t table = pe + 24 + optional_size;
@@ -67,13 +66,12 @@ std::size_t RsrcCharacteristicsAt(const fileio::Bytes& file) {
 
 void Finish(const std::string& path) {
   fileio::Bytes file = fileio::Read(path);
-  const std::size_t section_at = RsrcCharacteristicsAt(file);
-  Put(file, section_at, Read32(file, section_at) & ~kMemWrite, 4);
   const std::size_t pe = PeHeaderAt(file);
+  const std::size_t section_at = RsrcCharacteristicsAt(file, pe);
+  Put(file, section_at, Read32(file, section_at) & ~kMemWrite, 4);
   const std::size_t file_at = pe + 22;  // IMAGE_FILE_HEADER.Characteristics
   Put(file, file_at, Read16(file, file_at) | kRunFromSwap, 2);
   const std::size_t checksum_at = pe + 24 + 64;  // IMAGE_OPTIONAL_HEADER.CheckSum
-  Read32(file, checksum_at);
   pechecksum::Set(file, checksum_at);
   fileio::Write(path, file);
 }
