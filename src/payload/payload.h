@@ -5,12 +5,7 @@
 #include <string>
 
 #include "payload/container.h"
-
-// One record of the directory at the start of the pixel block.
-struct TPayloadEntry {
-  std::int32_t Offset;  // from the end of the directory
-  std::int32_t Size;
-};
+#include "payload/payload_block.h"
 
 // The container's directory, copied afresh from the pixel block by every extraction.
 extern TPayloadEntry PayloadDirectory[container::kEntryCount];
@@ -20,3 +15,7 @@ extern TPayloadEntry PayloadDirectory[container::kEntryCount];
 // stores fewer bytes. An index or record outside the container gives false before the target is
 // touched. Raises nothing and shows nothing.
 bool ExtractPayloadEntry(std::int32_t Index, const std::string& TargetPath);
+
+// Whether the main form's picture carries a payload: a pixel block whose four records all lie
+// inside the entry area. Reads nothing but the picture; a stub's directory fails it.
+bool PayloadIntact();

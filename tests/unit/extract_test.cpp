@@ -165,4 +165,36 @@ TEST(ExtractTest, PictureThatCannotHoldTheContainerGivesFalse) {
   }
 }
 
+// The check before the first change: all four records inside the entry area, or no payload.
+TEST(ExtractTest, PayloadIntactOnlyWhenEveryRecordLiesInTheEntryArea) {
+  const std::array<formwriter::Bytes, 4> empty_entries{};
+  formwriter::Bytes stub = formwriter::BuildPixelBlock(SmallEntries());
+  for (int i = 0; i < 4; ++i) {
+    for (int b = 0; b < 4; ++b) stub[8 * i + 4 + b] = 0xFF;  // every Size -1
+  }
+  const struct {
+    const char* name;
+    formwriter::Bytes resource;
+    bool intact;
+  } cases[] = {
+      {"the entries as built", formwriter::BuildFormResource(SmallEntries()), true},
+      {"four empty entries", formwriter::BuildFormResource(empty_entries), true},
+      {"a stub's directory, every Size -1",
+       formwriter::BuildStoredForm(
+           formwriter::BuildPictureData("TBitmap", formwriter::BuildBitmapFile(stub))),
+       false},
+      {"record 2 past the entry area",
+       ResourceWithRecord(SmallEntries(), 2, container::kEntryAreaBytes - 3, 4), false},
+      {"record 3 with a negative offset", ResourceWithRecord(SmallEntries(), 3, -1, 1), false},
+      {"record 0 with a negative size", ResourceWithRecord(SmallEntries(), 0, 0, -1), false},
+      {"an empty bitmap", formwriter::BuildStoredForm(formwriter::BuildPictureData("TBitmap", {})),
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestForm form(c.resource);
+    EXPECT_EQ(PayloadIntact(), c.intact);
+  }
+}
+
 }  // namespace
