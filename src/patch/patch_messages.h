@@ -7,7 +7,7 @@ extern const char MsgNotInstalled[];
 extern const char MsgApplyFailed[];
 extern const char MsgAppliedRunGame[];
 extern const char MsgCzechOnly[];
-// A data-error text the run keeps but never shows.
+// The payload's directory is broken (a stub carries such a directory): nothing can be written.
 extern const char MsgDataError[];
 
 // The error form: "Error", the error icon, one OK button.

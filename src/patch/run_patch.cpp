@@ -2,11 +2,15 @@
 
 #include "patch/patch.h"
 #include "patch/patch_messages.h"
+#include "patch/virtual_store.h"
+#include "patch/worker.h"
 #include "payload/payload.h"
 #include "services/services.h"
 
 std::string WindowsDir;
 std::string GameDir;
+TPatchRole PatchRole = TPatchRole::Player;
+std::uint32_t PatchExitCode = 0;
 
 namespace {
 
@@ -56,6 +60,14 @@ bool CheckInstallation() {
   return true;
 }
 
+// Whether any of the four targets may not be changed for lack of rights. Changes nothing.
+bool LacksRights() {
+  for (const char* target : TargetFiles) {
+    if (ChangeRights(GameDir + target) == TChangeRights::Denied) return true;
+  }
+  return false;
+}
+
 // Removes the old executable and writes the four entries in order, stopping at the first failure.
 // Nothing is backed up or undone.
 bool ApplyPatch() {
@@ -68,16 +80,66 @@ bool ApplyPatch() {
   return true;
 }
 
+void StartGame() {
+  // In its own folder: never the installer's working directory, a Downloads folder.
+  StartProgram(GameDir + kGameExecutable, GameDir);
+}
+
+// The player's start where the game's files need administrator rights: the worker does the run
+// with them, and this process, as the player, does what follows it. The worker shows its own
+// dialogs; this one shows a message only where the worker could not.
+void PatchThroughWorker() {
+  const TElevatedRun run = RunElevated(worker::kArgument);
+  if (run.Result != TElevatedRun::Ended) {  // prompt declined, or no start at all
+    PatchMessages::ShowError(PatchMessages::MsgApplyFailed);
+    return;
+  }
+  switch (run.ExitCode) {
+    case worker::kPatchedStartGame:
+      RemoveVirtualCopies();
+      StartGame();
+      return;
+    case worker::kPatchedNoStart:
+      RemoveVirtualCopies();
+      return;
+    case worker::kStoppedWithItsMessage:
+      return;
+    default:  // crashed or killed: how far it got is not known
+      PatchMessages::ShowError(PatchMessages::MsgApplyFailed);
+  }
+}
+
 }  // namespace
 
 void RunPatch() {
+  // Until it gets further, a worker has stopped with what it showed (an error box included).
+  if (PatchRole == TPatchRole::Worker) PatchExitCode = worker::kStoppedWithItsMessage;
   if (!CheckInstallation()) return;
+  // A stub carries no payload: all four records are checked before anything is changed.
+  if (!PayloadIntact()) {
+    PatchMessages::ShowError(PatchMessages::MsgDataError);
+    return;
+  }
+  if (LacksRights()) {
+    // The worker, or an elevated start, has all the rights it will get.
+    if (PatchRole == TPatchRole::Worker || ProcessElevated()) {
+      PatchMessages::ShowError(PatchMessages::MsgApplyFailed);
+    } else {
+      PatchThroughWorker();
+    }
+    return;
+  }
   if (!ApplyPatch()) {
     PatchMessages::ShowError(PatchMessages::MsgApplyFailed);
     return;
   }
-  if (PatchMessages::AskYes(PatchMessages::MsgAppliedRunGame)) {
-    // In its own folder: never the installer's working directory, a Downloads folder.
-    StartProgram(GameDir + kGameExecutable, GameDir);
+  if (PatchRole == TPatchRole::Worker) {
+    // The game is started by the player's start, as the player.
+    PatchExitCode = PatchMessages::AskYes(PatchMessages::MsgAppliedRunGame)
+                        ? worker::kPatchedStartGame
+                        : worker::kPatchedNoStart;
+    return;
   }
+  RemoveVirtualCopies();
+  if (PatchMessages::AskYes(PatchMessages::MsgAppliedRunGame)) StartGame();
 }

@@ -64,3 +64,39 @@ bool RemoveFile(const std::string& path);
 // another one picked from a prefix of a path with spaces. Not waited for; a failure is not
 // reported.
 void StartProgram(const std::string& path, const std::string& directory);
+
+// Rights. A game installed under Program Files may be changed only by a process with
+// administrator rights; the program starts as the player and asks for them only then.
+
+// What this process may do about the file at `path` that it is to replace.
+enum class TChangeRights {
+  Granted,  // nothing known against it: what happens to the file itself decides
+  Denied,   // the rights are lacking: its folder refuses a new file, or the file its deletion
+};
+// Found out without changing anything. Only a lack of rights gives Denied: a file held by another
+// program, or a missing folder, is left to the change itself.
+TChangeRights ChangeRights(const std::string& path);
+
+// Whether this process already has administrator rights: elevated, or an administrator where
+// there is no UAC to hold them back. False where the system cannot tell (Windows XP).
+bool ProcessElevated();
+
+// How a start of this program with administrator rights ended.
+struct TElevatedRun {
+  enum Outcome {
+    Declined,    // the player said no to the prompt
+    NotStarted,  // it could not be started at all
+    Ended,       // it ran and ended with ExitCode
+  };
+  Outcome Result;
+  std::uint32_t ExitCode;
+};
+// Starts this program's own executable once more, with administrator rights (the UAC prompt on
+// Vista and later, the Run As dialog on XP) and `argument` as its only argument, and waits until
+// it ends; this process's windows keep answering meanwhile.
+TElevatedRun RunElevated(const std::string& argument);
+
+// The player's local application data folder (LOCALAPPDATA), where Windows keeps the
+// virtualised copies of files a program without rights wrote under Program Files. Empty where
+// there is none.
+std::string LocalAppDataDirectory();

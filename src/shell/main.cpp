@@ -1,6 +1,8 @@
 // Program entry.
 #include "shell/program.h"
 
-int main() {
-  return ProgramMain();
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return ProgramMain(arguments);
 }

@@ -254,23 +254,20 @@ TEST_F(RunPatchTest, EntryThatCannotBeWrittenStopsTheRunThere) {
   EXPECT_EQ(install_.Read("Game.ini"), "old Game.ini");
 }
 
-TEST_F(RunPatchTest, BrokenFirstEntryLeavesTheGameWithoutItsExecutable) {
+// A record outside the entry area is found before the executable is removed: the game stays
+// playable and the next run finds it again.
+TEST_F(RunPatchTest, BrokenFirstEntryIsFoundBeforeTheExecutableIsRemoved) {
   TestForm broken(ResourceWithRecord(Entries(), 0, 0, container::kEntryAreaBytes + 1));
   install_.InstallGame();
   install_.PointToGame();
-  {
+  const auto before = install_.Snapshot();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
     DialogScript script({Click("OK")});
     RunPatch();
-    ExpectOnly(script, MsgApplyFailed, "Error");
+    ExpectOnly(script, MsgDataError, "Error");
   }
-  EXPECT_FALSE(install_.Exists("Duskhollow.exe"));
-  EXPECT_EQ(install_.Read("Data/tutorial"), "old tutorial");
-  EXPECT_EQ(install_.Read("Game.ini"), "old Game.ini");
-
-  // Nothing is restored: the next run finds no game.
-  DialogScript again({Click("OK")});
-  RunPatch();
-  ExpectOnly(again, MsgNotInstalled, "Error");
+  EXPECT_EQ(install_.Snapshot(), before);
 }
 
 TEST_F(RunPatchTest, SecondRunOverAPatchedInstallationRepeatsEverything) {
