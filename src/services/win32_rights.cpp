@@ -1,7 +1,8 @@
 // Rights on kernel32, and on shell32 and advapi32 loaded from the system directory when first
 // needed: the program imports neither, so a plain start loads nothing more.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <string>
 

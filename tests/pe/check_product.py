@@ -17,7 +17,7 @@ ALLOWED_IMPORTS = {
     "kernel32.dll": """
         CloseHandle CreateFileA CreateProcessA CreateSemaphoreW DeleteCriticalSection DeleteFileA
         EnterCriticalSection FindClose FindFirstFileA FindResourceA FreeLibrary GetCurrentProcessId
-        GetCurrentThreadId GetFileAttributesA GetLastError GetModuleFileNameA GetModuleHandleA GetModuleHandleW GetProcAddress
+        GetCurrentProcess GetCurrentThreadId GetEnvironmentVariableA GetExitCodeProcess GetFileAttributesA GetLastError GetModuleFileNameA GetModuleFileNameW GetModuleHandleA GetModuleHandleW GetProcAddress
         GetStartupInfoA GetSystemDirectoryA GetSystemDirectoryW GetWindowsDirectoryA
         InitializeCriticalSection IsDBCSLeadByteEx LeaveCriticalSection LoadLibraryA LoadLibraryExA
         LoadLibraryW
@@ -34,7 +34,7 @@ ALLOWED_IMPORTS = {
         GetDlgItem GetFocus GetMessageA GetSystemMetrics GetWindowLongA GetWindowLongW
         GetWindowLongPtrA GetWindowLongPtrW GetWindowTextA IsIconic IsWindow IsWindowEnabled
         IsWindowVisible LoadCursorA LoadIconA LoadIconW MapDialogRect MessageBoxA MoveWindow
-        PostQuitMessage RegisterClassExA ReleaseDC SendDlgItemMessageA SendDlgItemMessageW
+        MsgWaitForMultipleObjects PeekMessageA PostQuitMessage RegisterClassExA ReleaseDC SendDlgItemMessageA SendDlgItemMessageW
         SendMessageA SendMessageW SetActiveWindow SetDlgItemTextA SetDlgItemTextW SetFocus
         SetWindowLongA SetWindowLongW SetWindowLongPtrA SetWindowLongPtrW SetWindowPos
         SetWindowTextA SetWindowTextW ShowWindow TranslateMessage UpdateWindow

@@ -5,7 +5,8 @@
 // exit code.
 //
 //   wine_driver [--show N|none] [--cwd DIR] [--hold PATH]... [--scan PATH]... [--answer A]...
-//               [--shots DIR] [--taskbar restore|close] [--timeout SECONDS] PROGRAM
+//               [--shots DIR] [--taskbar restore|close] [--timeout SECONDS] [--arg ARG]...
+//               PROGRAM
 //
 // An answer is a button label ("OK", "&Yes"), "esc", "close", or "none" (left to the user).
 // Texts are read through the wide functions and printed as hex of their UTF-8 bytes, so they can
@@ -29,6 +30,7 @@ struct Options {
   std::vector<std::string> held;
   std::vector<std::string> scanned;
   std::vector<std::string> answers;
+  std::vector<std::string> arguments;  // the program's command line after its quoted path
   std::string shots;         // where screenshots go; none when empty
   std::string taskbar;       // "restore" or "close" once the program waits minimised
   DWORD timeout_ms = 30000;  // 0: wait for ever
@@ -477,6 +479,7 @@ bool Start(const Options& options, HANDLE job, PROCESS_INFORMATION& started) {
     startup.wShowWindow = static_cast<WORD>(std::atoi(options.show.c_str()));
   }
   std::string command_line = "\"" + options.program + "\"";
+  for (const std::string& argument : options.arguments) command_line += " " + argument;
   if (!CreateProcessA(options.program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
                       CREATE_SUSPENDED, nullptr,
                       options.directory.empty() ? nullptr : options.directory.c_str(), &startup,
@@ -543,6 +546,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.shots = argv[++i];
     } else if (arg == "--taskbar" && has_value) {
       options.taskbar = argv[++i];
+    } else if (arg == "--arg" && has_value) {
+      options.arguments.push_back(argv[++i]);
     } else if (arg == "--timeout" && has_value) {
       options.timeout_ms = static_cast<DWORD>(std::atoi(argv[++i])) * 1000;
     } else if (arg.rfind("--", 0) != 0 && options.program.empty()) {
@@ -564,7 +569,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: wine_driver [--show N|none] [--cwd DIR] [--hold PATH]... [--scan PATH]... "
                  "[--answer LABEL|esc|close|none]... [--shots DIR] [--taskbar restore|close] "
-                 "[--timeout SECONDS] PROGRAM\n");
+                 "[--timeout SECONDS] [--arg ARG]... PROGRAM\n");
     return 2;
   }
   // Wine starts its desktop process for the first program that needs it; started from here it

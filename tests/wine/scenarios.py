@@ -13,6 +13,7 @@ the display and the wineserver):
 
 import argparse
 import os
+import pwd
 import shutil
 import stat
 import subprocess
@@ -32,6 +33,11 @@ APPLY_FAILED = ("Nepodařilo se aplikovat opravu. Pokud máte hru Duskhollow spu
                 "ukončete ji, a potom spusťte opravu znovu.")
 APPLIED_RUN_GAME = "Oprava byla úspěšně aplikována. Přejete si spustit hru?"
 CZECH_ONLY = "Oprava může být aplikována výhradně na českou verzi hry Duskhollow!"
+DATA_ERROR = "Chyba v datech, aplikace opravy nemůže být dokončena."
+# The worker's argument, and its exit codes for an answer Yes and for one that stopped with its
+# own message.
+WORKER = "/oprava-worker"
+WORKER_YES, WORKER_STOPPED = 0x4F500006, 0x4F500001
 
 
 @dataclass(frozen=True)
@@ -99,8 +105,14 @@ class Scenario:
     patched: tuple = ()  # targets that already hold their entries: a second run
     planted: bool = False  # C:\Program.exe, a program at the space-cut prefix of the path
     small_disk: bool = False  # the installation on a 3 MB disk
+    immutable_exe: bool = False  # chattr +i: not even an elevated program may change it
+    # Stale copies of Game.ini and Data\25 in the player's VirtualStore, and one file beside
+    # them that is no target: the copies are gone afterwards, the other file is not.
+    virtual_copies: bool = False
     # The run.
-    program: str = "Oprava.exe"
+    program: str = "Oprava.exe"  # in C:\Patch: Oprava.exe, or stub\Oprava.exe, the kit's stub
+    args: tuple = ()
+    exit_code: int = 0
     cwd: str = PATCH_DIR
     locale: str = ""  # the run's LC_ALL, which gives Wine's ANSI code page; the session's if empty
     planted_dlls: bool = False  # DLLs planted beside the program and in its working directory
@@ -164,6 +176,24 @@ SCENARIOS = [
     Scenario("second run after a run that stopped at Data\\25 completes the patch",
              patched=("Duskhollow.exe", "Data/tutorial"), answers=("&No",), dialogs=(QUESTION,),
              targets=all_targets(NEW)),
+    # Rights: under Wine every program is elevated, so the player's start never needs a worker;
+    # the worker itself is started here as the player's start would start it.
+    Scenario("the worker, answer Yes: the four files written, no game started, its outcome in "
+             "its exit code", args=(WORKER,), answers=("&Yes",), dialogs=(QUESTION,),
+             targets=all_targets(NEW), exit_code=WORKER_YES),
+    Scenario("the worker on a game it may not change: the message, its exit code",
+             args=(WORKER,), immutable_exe=True, dialogs=(error(APPLY_FAILED),),
+             exit_code=WORKER_STOPPED),
+    Scenario("an executable not even an elevated program may change: the message once, "
+             "nothing changed", immutable_exe=True, dialogs=(error(APPLY_FAILED),)),
+    Scenario("stale VirtualStore copies of a game under Program Files are removed",
+             game=r"C:\Program Files\Duskhollow", virtual_copies=True, answers=("&Yes",),
+             dialogs=(QUESTION,), targets=all_targets(NEW), launched=True),
+    # A build without a patch changes nothing.
+    Scenario("the kit's stub: the data error, nothing changed", program=r"stub\Oprava.exe",
+             dialogs=(error(DATA_ERROR),)),
+    Scenario("an installer whose record 2 points past the entry area: the data error, nothing "
+             "changed", program=r"broken\Oprava.exe", dialogs=(error(DATA_ERROR),)),
     # A virus scanner that holds a file sharing deletion lets it go only a second after the
     # start: every target is written all the same, and nothing is left beside them.
     Scenario("game executable held by a virus scanner (sharing delete) until a second after "
@@ -240,6 +270,17 @@ class Prefix:
     def pointer(self):
         return self.drive_c / "windows" / "Duskhollow.dr"
 
+    def virtual_store(self):
+        """The player's VirtualStore: Wine's user is the Unix one."""
+        user = pwd.getpwuid(os.getuid()).pw_name
+        return self.drive_c / "users" / user / "AppData" / "Local" / "VirtualStore"
+
+    def virtual_copy(self, game, name):
+        """Where the VirtualStore keeps its copy of a file of the game at the Windows path."""
+        _, _, rest = game.partition(":")
+        parts = [p for p in (rest + "\\" + name).replace("/", "\\").split("\\") if p]
+        return self.virtual_store().joinpath(*parts)
+
     def clean(self, game):
         """Removes everything a scenario lays out or leaves behind."""
         for name in PLANTED_DLLS:
@@ -254,10 +295,13 @@ class Prefix:
         for root in (self.drive_c / "Games", self.host(game) if game.lower().startswith("c:")
                      else None):
             if root is not None and root.exists():
+                subprocess.run(["chattr", "-R", "-i", str(root)], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
                 for each in root.rglob("*"):
                     each.chmod(0o755 if each.is_dir() else 0o644)
                 shutil.rmtree(root)
         self.unmount_small_disk()
+        shutil.rmtree(self.virtual_store(), ignore_errors=True)
 
     def mount_small_disk(self):
         if os.geteuid() != 0:
@@ -297,6 +341,16 @@ def lay_out(s, prefix, entries):
             os.utime(game / name, (1e9, 1e9))
     if s.readonly_exe and s.exe:
         (game / "Duskhollow.exe").chmod(0o444)
+    if s.immutable_exe:
+        made = subprocess.run(["chattr", "+i", str(game / "Duskhollow.exe")],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if made.returncode != 0:
+            raise Skip("this file system cannot make a file immutable (chattr +i)")
+    if s.virtual_copies:
+        for name in ("Game.ini", "Data/25", "Data/save.dat"):
+            copy = prefix.virtual_copy(s.game, name)
+            copy.parent.mkdir(parents=True, exist_ok=True)
+            copy.write_bytes(b"stale copy of " + name.encode())
     if s.planted:
         shutil.copyfile(prefix.demo_game, prefix.drive_c / "Program.exe")
     prefix.host(s.cwd).mkdir(parents=True, exist_ok=True)
@@ -332,6 +386,8 @@ def run_driver(s, build):
         args += ["--answer", answer]
     if s.taskbar:
         args += ["--taskbar", s.taskbar]
+    for argument in s.args:
+        args += ["--arg", argument]
     args.append(PATCH_DIR + "\\" + s.program)
     env = dict(os.environ)
     if s.locale:
@@ -376,8 +432,8 @@ def check_run(s, report):
     problems += [line for line in report["lines"]
                  if line.startswith("hold") and line.endswith("failed") or "no-such-button" in line
                  or line.startswith(("start failed", "job unavailable"))]
-    if report.get("exit") != 0:
-        problems.append("exit code %s, expected 0" % report.get("exit"))
+    if report.get("exit") != s.exit_code:
+        problems.append("exit code %s, expected %#x" % (report.get("exit"), s.exit_code))
     expected = [d.encoded() for d in s.dialogs]
     if report["dialogs"] != expected:
         problems.append("dialogs:\n      got      %s\n      expected %s" % (
@@ -430,6 +486,12 @@ def check_files(s, before, after, entries, prefix):
                 problems.append("%s: not rewritten" % name)
         elif got != want:
             problems.append("%s: changed" % name)
+    if s.virtual_copies:
+        for name in ("Game.ini", "Data/25"):
+            if prefix.virtual_copy(s.game, name).exists():
+                problems.append("the VirtualStore copy of %s is still there" % name)
+        if not prefix.virtual_copy(s.game, "Data/save.dat").exists():
+            problems.append("the VirtualStore file that is no target was removed")
     if s.planted and (prefix.drive_c / "launched.txt").exists():
         problems.append("C:\\Program.exe was started")
     log = prefix.drive_c / PLANTED_LOG
@@ -473,6 +535,15 @@ def run_scenario(s, prefix, build, entries):
     return problems, False
 
 
+def with_record(exe, index, offset, size):
+    """The installer with one record of its payload directory replaced. The directory starts the
+    pixel block, right after the BMP's colour table (the one BMP of 4,001,078 bytes in it)."""
+    bmp = exe.index(b"BM" + (4001078).to_bytes(4, "little"))
+    at = bmp + 1078 + 8 * index
+    return exe[:at] + offset.to_bytes(4, "little", signed=True) + \
+        size.to_bytes(4, "little", signed=True) + exe[at + 8:]
+
+
 def wine(args, env=None):
     """Runs a Windows program. Its output goes through files, since Wine's background services
     inherit a pipe and would hold it open."""
@@ -508,6 +579,11 @@ def main():
     patch_dir.mkdir(parents=True, exist_ok=True)
     for name in ("Oprava.exe", "VIDAZAZ.EXE"):
         shutil.copyfile(installer, patch_dir / name)
+    (patch_dir / "stub").mkdir(exist_ok=True)
+    shutil.copyfile(build / "stub" / "Oprava.exe", patch_dir / "stub" / "Oprava.exe")
+    (patch_dir / "broken").mkdir(exist_ok=True)
+    (patch_dir / "broken" / "Oprava.exe").write_bytes(with_record(installer.read_bytes(), 2,
+                                                                  3999968, 1))
     shutil.copyfile(build / "tests" / "wine" / "unguarded.exe", patch_dir / "unguarded.exe")
 
     chosen = [s for s in SCENARIOS if not options.only or any(o in s.name for o in options.only)]
