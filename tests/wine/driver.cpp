@@ -31,9 +31,9 @@ struct Options {
   std::vector<std::string> scanned;
   std::vector<std::string> answers;
   std::vector<std::string> arguments;  // the program's command line after its quoted path
-  std::string shots;         // where screenshots go; none when empty
-  std::string taskbar;       // "restore" or "close" once the program waits minimised
-  DWORD timeout_ms = 30000;  // 0: wait for ever
+  std::string shots;                   // where screenshots go; none when empty
+  std::string taskbar;                 // "restore" or "close" once the program waits minimised
+  DWORD timeout_ms = 30000;            // 0: wait for ever
 };
 
 // Plain RAII for the few kinds of handle used here.
