@@ -7,6 +7,7 @@
 #include <string>
 
 #include "forms/application.h"
+#include "forms/win32/win32_common.h"
 #include "services/services.h"
 
 namespace {
@@ -49,21 +50,6 @@ std::string FolderOf(const std::string& path) {
   if (separator == std::string::npos) return ".";
   if (separator == 2 && path[1] == ':') return path.substr(0, 3);
   return path.substr(0, separator);
-}
-
-std::wstring OwnExecutable() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    // A length equal to the buffer's size means the path was cut short.
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    if (path.size() >= 32768) return {};
-    path.resize(path.size() * 2);
-  }
 }
 
 // Waits for `process`, dispatching this thread's messages meanwhile so that its windows do not
@@ -130,22 +116,30 @@ TElevatedRun RunElevated(const std::string& argument) {
   const auto shell_execute =
       SystemFunction<ShellExecuteExFunction>("shell32.dll", "ShellExecuteExW");
   // Wide, so that a folder named in letters outside the ANSI code page starts it all the same.
-  const std::wstring program = OwnExecutable();
+  const std::wstring program = backend::win32::ProgramPath<wchar_t>(GetModuleFileNameW);
   if (shell_execute == nullptr || program.empty()) return {TElevatedRun::NotStarted, 0};
   const std::wstring parameters(argument.begin(), argument.end());  // ASCII
 
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-  // The prompt comes to the front only with an owner window of the program that asks.
-  info.hwnd = Application != nullptr ? static_cast<HWND>(Application->Handle()) : nullptr;
+  // The prompt comes to the front only with an owner window of the program that asks; it has
+  // its taskbar button while the prompt is open.
+  const HWND owner = Application != nullptr ? static_cast<HWND>(Application->Handle()) : nullptr;
+  info.hwnd = owner;
   info.lpVerb = L"runas";
   info.lpFile = program.c_str();
   info.lpParameters = parameters.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!shell_execute(&info)) {
-    return {GetLastError() == ERROR_CANCELLED ? TElevatedRun::Declined : TElevatedRun::NotStarted,
-            0};
+  bool started;
+  DWORD error;
+  {
+    const backend::win32::TaskbarButtonScope button(owner);
+    started = shell_execute(&info) != FALSE;
+    error = GetLastError();
+  }
+  if (!started) {
+    return {error == ERROR_CANCELLED ? TElevatedRun::Declined : TElevatedRun::NotStarted, 0};
   }
   // Started through a route that gives no process (none is expected for a program).
   if (info.hProcess == nullptr) return {TElevatedRun::NotStarted, 0};

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "forms/backend.h"
+#include "forms/win32/win32_common.h"
 
 namespace backend {
 
@@ -24,18 +25,7 @@ namespace {
 }  // namespace
 
 std::string ExecutableFileName() {
-  std::string path(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    // A length equal to the buffer's size means the path was cut short.
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    if (path.size() >= 32768) return {};
-    path.resize(path.size() * 2);
-  }
+  return win32::ProgramPath<char>(GetModuleFileNameA);
 }
 
 std::string AnsiLowerCase(const std::string& text) {

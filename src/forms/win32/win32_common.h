@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "forms/application.h"
@@ -23,6 +24,25 @@ LRESULT Guarded(Handler&& handler, LRESULT on_error) {
       // The handler failed as well; nothing is left that could report it.
     }
     return on_error;
+  }
+}
+
+// The running program's full path through GetModuleFileNameA or GetModuleFileNameW; empty when
+// it cannot be had.
+template <class Char, class GetModuleFileName>
+std::basic_string<Char> ProgramPath(GetModuleFileName get_module_file_name) {
+  std::basic_string<Char> path(MAX_PATH, Char{});
+  for (;;) {
+    const DWORD length =
+        get_module_file_name(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    // A length equal to the buffer's size means the path was cut short.
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    if (path.size() >= 32768) return {};
+    path.resize(path.size() * 2);
   }
 }
 
