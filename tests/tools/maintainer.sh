@@ -189,8 +189,12 @@ if run "the Windows tool: a folder dropped onto it" 0 wine_kit "$work/kit on win
   check "a folder dropped onto the Windows tool gives Oprava.exe beside it" \
     'cmp -s "$work/drop here/Oprava.exe" "$packed"'
 fi
-run "dropped again" 0 wine_kit "$work/kit on windows/oprava-kit.exe" "$(windows "$czech")" &&
-  ok "dropped again: the installer made before is replaced"
+# Dropped again after a file changed: the installer made before gives way to one that carries it.
+printf '[Game]\r\nVersion=1.2\r\n' >"$czech/Game.ini"
+if run "dropped again" 0 wine_kit "$work/kit on windows/oprava-kit.exe" "$(windows "$czech")"; then
+  check "dropped again after a change: the installer made before is replaced by one carrying it" \
+    '! cmp -s "$work/drop here/Oprava.exe" "$packed" && "$kit" verify "$work/drop here/Oprava.exe" "$czech" >/dev/null'
+fi
 printf 'my own notes\r\n' >"$work/drop here/Oprava.exe"
 if run "dropped onto a foreign Oprava.exe" 1 wine_kit "$work/kit on windows/oprava-kit.exe" \
   "$(windows "$czech")"; then
