@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -148,9 +149,11 @@ bool RemoveFile(const std::string& path) {
     close(fd);
     return false;
   }
-  const bool removed = unlink(host.c_str()) == 0;
+  const bool unlinked = unlink(host.c_str()) == 0;
   if (fd >= 0) close(fd);
-  return removed;
+  // True only when the name is free afterwards, as on Windows.
+  struct stat info;
+  return unlinked && lstat(host.c_str(), &info) != 0 && errno == ENOENT;
 }
 
 void StartProgram(const std::string& path, const std::string& directory) {

@@ -53,10 +53,15 @@ void OpenAndClose(const std::string& path);
 // Clears read-only, hidden and system (FILE_ATTRIBUTE_NORMAL). Failure is not reported.
 void SetNormalAttributes(const std::string& path);
 
-// True if the file was deleted; false otherwise, also for a missing file or a directory. After
-// true the name is free for a new file at once, even while another program that shares deletion
-// still holds the old one; the old one is gone when that program lets go, and nothing else is
-// left in its folder. After false the file is where it was.
+// True only when the file was deleted and nothing answers to its name any more: the name is free
+// for a new file at once, even while another program that shares deletion still holds the old
+// file, which then goes when that program lets go. False for a missing file, a directory, a file
+// held without delete sharing (the running game), one the system would not remove, and a
+// deletion the system reported while the file stayed. Whatever happens to the old file meanwhile,
+// and wherever the removal stops (the program ended halfway included), it ends either deleted or
+// under its own name: never under another name in its folder. After false it is under its own
+// name, unless it could not be moved aside while another program held it with delete sharing:
+// then it goes when that program lets go.
 bool RemoveFile(const std::string& path);
 
 // Starts the program at `path` in a normal window, with `path` alone, unquoted, as its command

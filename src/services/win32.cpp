@@ -92,36 +92,103 @@ void SetNormalAttributes(const std::string& path) {
 
 namespace {
 
-// A name beside `path` in its folder that no other run of the program picks.
-std::string AsideName(const std::string& path, int attempt) {
-  return path + "~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+// A kernel handle, closed when the object goes.
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~OwnedHandle() { Close(); }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  void Close() {
+    if (Valid()) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The rename request of NtSetInformationFile (FileRenameInformation): a name relative to an open
+// directory. Room for any name a path of MAX_PATH characters can end in.
+struct RenameRequest {
+  BOOLEAN ReplaceIfExists;
+  HANDLE RootDirectory;
+  ULONG FileNameLength;
+  WCHAR FileName[MAX_PATH];
+};
+struct IoStatus {
+  union {
+    LONG Status;
+    void* Pointer;
+  };
+  ULONG_PTR Information;
+};
+using SetInformationFile = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+constexpr int kFileRenameInformation = 10;
+constexpr LONG kNameCollision = static_cast<LONG>(0xC0000035);  // STATUS_OBJECT_NAME_COLLISION
+
+// Renames the open `file`, found at `path`, within its folder to a name no other run picks.
+// The rename goes through the handle itself: kernel32 has no such call before Vista, and a
+// MoveFileA would leave Wine deleting the old name, not the new one, when the handle closes.
+bool MoveAside(HANDLE file, const std::string& path) {
+  const auto rename = reinterpret_cast<SetInformationFile>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtSetInformationFile")));
+  if (!rename) return false;
+  const std::size_t cut = path.find_last_of("\\/");
+  const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut + 1);
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  const OwnedHandle root(CreateFileA(folder.c_str(), FILE_TRAVERSE | SYNCHRONIZE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!root.Valid()) return false;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::string aside =
+        name + "~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
+    RenameRequest request{};
+    request.RootDirectory = root.Get();
+    const int length = MultiByteToWideChar(CP_ACP, 0, aside.data(), static_cast<int>(aside.size()),
+                                           request.FileName, MAX_PATH);
+    if (length <= 0) return false;
+    request.FileNameLength = static_cast<ULONG>(length * sizeof(WCHAR));
+    IoStatus status{};
+    const LONG result = rename(file, &status, &request, sizeof request, kFileRenameInformation);
+    if (result >= 0) return true;
+    // Only a name taken by a file left aside earlier is worth another try.
+    if (result != kNameCollision) return false;
+  }
+  return false;
+}
+
+// True when nothing answers to `path` any more. A file marked for deletion that another program
+// still holds keeps its name taken.
+bool NameIsFree(const std::string& path) {
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace
 
 bool RemoveFile(const std::string& path) {
-  // A program that holds the file with delete sharing (a virus scanner, an indexer) only lets it
-  // be marked for deletion: its name stays taken until that program lets go, and a new file of
-  // that name could not be created. So the file is moved aside first, within its folder, and the
-  // name is free at once; the moved file goes when its holder lets go. A directory is never moved.
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      const std::string aside = AsideName(path, attempt);
-      // Nonzero is success. A holder without delete sharing (the running game) makes it fail.
-      if (MoveFileA(path.c_str(), aside.c_str())) {
-        if (DeleteFileA(aside.c_str())) return true;
-        // It could be renamed but not deleted: its own name back, as if nothing had happened.
-        MoveFileA(aside.c_str(), path.c_str());
-        return false;
-      }
-      // Only a name taken by a file left aside earlier is worth another try.
-      const DWORD error = GetLastError();
-      if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
-    }
-  }
-  // Not movable (in use, access denied, a name too long): the plain delete decides.
-  return DeleteFileA(path.c_str()) != 0;
+  // Opened for deletion before anything else: whatever holds the file without delete sharing
+  // (the running game's image, a program that has it open) refuses it here, while it still has
+  // its own name; and from here the file is deleted when this handle closes, under whatever name
+  // it then has, even when the program is ended halfway. While the handle is open no other
+  // program can open the file without delete sharing. A directory is never opened.
+  OwnedHandle file(CreateFileA(path.c_str(), DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!file.Valid()) return false;
+  // A program that holds the file with delete sharing (a virus scanner, an indexer) keeps it, and
+  // its name, until it lets go; moved aside, it keeps only the other name, and `path` is free for
+  // the new file at once. Not moved (a name too long, a file the system will not rename), the
+  // name is freed by the close alone.
+  MoveAside(file.Get(), path);
+  file.Close();
+  // Wine reports the deletion of a file it could not remove as done; only the name tells.
+  return NameIsFree(path);
 }
 
 void StartProgram(const std::string& path, const std::string& directory) {

@@ -8,6 +8,7 @@ does only that), and at most 256 KiB beyond its resources. A file signed after t
 usage: check_product.py EXE FORM_RESOURCE [--machine i386|amd64] [--elevated]
 """
 import array
+import os
 import struct
 import sys
 
@@ -67,7 +68,7 @@ class Pe:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
-        (self.machine, sections, _, self.symbol_table, self.symbols, optional_size,
+        (self.machine, sections, self.timestamp, self.symbol_table, self.symbols, optional_size,
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
@@ -237,6 +238,13 @@ def main():
         check(pe.characteristics & flag, "%s set: copied to the page file when started from %s "
               "(Characteristics %#x)" % (name, "removable media" if flag == REMOVABLE_RUN_FROM_SWAP
                                          else "the network", pe.characteristics))
+    # The same sources give the same bytes in any folder at any time.
+    check(pe.timestamp == 0, "no time stamp (TimeDateStamp %#x)" % pe.timestamp)
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    build_paths = [p for p in (root, os.path.dirname(os.path.abspath(exe)))
+                   if p.encode() in pe.data]
+    check(not build_paths, "no build path in the file%s" % (
+        ": " + ", ".join(build_paths) if build_paths else ""))
     computed = pe.computed_checksum()
     check(pe.checksum == computed, "PE checksum right (%#x, computed %#x)" % (pe.checksum, computed))
     rsrc = [(size, flags) for name, size, flags in pe.section_headers if name == ".rsrc"]

@@ -3,7 +3,8 @@
 # leave behind: make installer from a folder laid out like the game (spaces in its path, a file
 # replaced by an older-dated one, a missing file, too much data), make inspect with VERIFY and
 # EXTRACT, make release signed with a throwaway certificate, and ELEVATE=1. The signed and the
-# elevated installer each pass the product check and one end-to-end run. The kit: make kit, its
+# elevated installer each pass the product check and one end-to-end run; the stub built anew in
+# another folder is the same byte for byte. The kit: make kit, its
 # tools on that folder (pack byte for byte as make installer, verify, extract, bad inputs), the
 # Windows tool under Wine on a folder named in Czech and dropped onto it, a signed stub, and an
 # installer made by pack end to end. Ends by building the sample installers again, as make test
@@ -104,6 +105,18 @@ sys.exit(not names or any(z.read(n) != pathlib.Path(\"build/kit\", n[len(\"oprav
     build/win32/src/shell/tform1.bin && ok "stub-elevated/Oprava.exe passes the product check, elevated"
 fi
 
+# The same sources give the same bytes in any folder: the stub compiled and linked anew from a
+# copy of the tree in another folder, with a build folder of its own.
+elsewhere=$work/elsewhere
+mkdir -p "$elsewhere"
+tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$elsewhere"
+if run "the stub built in another folder" 0 sh -c 'cd "$1" && cmake --preset win32 \
+  -DOPRAVA_HOST_TOOLS="$2/build/host/tools" -DOPRAVA_PAYLOAD= -DOPRAVA_ELEVATE=OFF &&
+  cmake --build --preset win32 --target oprava_stub' - "$elsewhere" "$root"; then
+  check "the stub compiled and linked in another folder is the same byte for byte" \
+    'has "Linking CXX executable" && cmp -s "$elsewhere/build/win32/stub/Oprava.exe" build/win32/stub/Oprava.exe'
+fi
+
 packed="$work/kit out/Oprava.exe"
 mkdir -p "$work/kit out"
 if run "pack" 0 "$kit" pack build/kit/stub/Oprava.exe "$game" "$packed"; then
@@ -189,8 +202,12 @@ if run "the Windows tool: a folder dropped onto it" 0 wine_kit "$work/kit on win
   check "a folder dropped onto the Windows tool gives Oprava.exe beside it" \
     'cmp -s "$work/drop here/Oprava.exe" "$packed"'
 fi
-run "dropped again" 0 wine_kit "$work/kit on windows/oprava-kit.exe" "$(windows "$czech")" &&
-  ok "dropped again: the installer made before is replaced"
+# Dropped again after a file changed: the installer made before gives way to one that carries it.
+printf '[Game]\r\nVersion=1.2\r\n' >"$czech/Game.ini"
+if run "dropped again" 0 wine_kit "$work/kit on windows/oprava-kit.exe" "$(windows "$czech")"; then
+  check "dropped again after a change: the installer made before is replaced by one carrying it" \
+    '! cmp -s "$work/drop here/Oprava.exe" "$packed" && "$kit" verify "$work/drop here/Oprava.exe" "$czech" >/dev/null'
+fi
 printf 'my own notes\r\n' >"$work/drop here/Oprava.exe"
 if run "dropped onto a foreign Oprava.exe" 1 wine_kit "$work/kit on windows/oprava-kit.exe" \
   "$(windows "$czech")"; then

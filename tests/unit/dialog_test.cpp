@@ -311,8 +311,14 @@ TEST_F(DialogTest, OtherWindowsAreDisabledWhileABoxIsOpenAndActiveAgainAfter) {
   }
 }
 
+// The box's call returns nothing: the script records the command that closed it, so each
+// answer must have reached the box itself.
 TEST_F(DialogTest, ErrorBoxIsTheSystemBoxWithOneOkButtonAndTheErrorIcon) {
-  for (const DialogAnswer& answer : {Click("OK"), Escape(), CloseBox()}) {
+  const struct {
+    DialogAnswer answer;
+    int closed_by;
+  } cases[] = {{Click("OK"), mrOk}, {Escape(), mrCancel}, {CloseBox(), mrCancel}};
+  for (const auto& [answer, closed_by] : cases) {
     SCOPED_TRACE(answer.kind);
     DialogScript script({answer});
     backend::ShowErrorBox(Application->Handle(), kError, "dialog_test");
@@ -323,7 +329,7 @@ TEST_F(DialogTest, ErrorBoxIsTheSystemBoxWithOneOkButtonAndTheErrorIcon) {
     EXPECT_EQ(shown.Text, kError);
     EXPECT_EQ(shown.Buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(shown.Icon, IconHand);
-    EXPECT_EQ(shown.Result, mrOk);
+    EXPECT_EQ(shown.Result, closed_by);
   }
 }
 

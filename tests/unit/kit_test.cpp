@@ -80,6 +80,18 @@ TEST_F(Pack, TheStubsOwnPayloadGivesTheStubByteForByte) {
   }
 }
 
+// The checksum as it is defined: 16-bit words, each sum folded at once, the field left out.
+std::uint32_t ChecksumByWords(const Bytes& file, std::size_t checksum_at) {
+  std::uint32_t sum = 0;
+  for (std::size_t at = 0; at < file.size(); at += 2) {
+    if (at >= checksum_at && at < checksum_at + 4) continue;
+    const std::uint32_t high = at + 1 < file.size() ? file[at + 1] : 0;
+    sum += file[at] | high << 8;
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  return (sum & 0xFFFF) + static_cast<std::uint32_t>(file.size());
+}
+
 TEST_F(Pack, CarriesTheFolderAndOnlyThePixelBlockAndChecksumChange) {
   const std::array<Bytes, 4> old_entries = Entries(kSizes, 1);
   // An empty file, and a payload that fills the entry area to the last byte.
@@ -98,8 +110,9 @@ TEST_F(Pack, CarriesTheFolderAndOnlyThePixelBlockAndChecksumChange) {
     // The same file as the stub built for these entries.
     EXPECT_TRUE(packed.file == Installer(false, false, entries)) << sizes[0];
     const std::size_t checksum_at = packed.contents.pe.checksum_at;
+    // Counted here, not by the function that wrote it.
     EXPECT_EQ(samples::Peek(packed.file, checksum_at, 4),
-              pechecksum::Compute(packed.file, checksum_at));
+              ChecksumByWords(packed.file, checksum_at));
   }
 }
 
@@ -171,18 +184,6 @@ TEST_F(Pack, FailuresGiveOneLineAndLeaveNoOutput) {
     EXPECT_FALSE(fs::exists(dir_.Path("nowhere"))) << c.name;
   }
   EXPECT_TRUE(fs::is_empty(dir_.Path("out")));
-}
-
-// The checksum as it is defined: 16-bit words, each sum folded at once, the field left out.
-std::uint32_t ChecksumByWords(const Bytes& file, std::size_t checksum_at) {
-  std::uint32_t sum = 0;
-  for (std::size_t at = 0; at < file.size(); at += 2) {
-    if (at >= checksum_at && at < checksum_at + 4) continue;
-    const std::uint32_t high = at + 1 < file.size() ? file[at + 1] : 0;
-    sum += file[at] | high << 8;
-    sum = (sum & 0xFFFF) + (sum >> 16);
-  }
-  return (sum & 0xFFFF) + static_cast<std::uint32_t>(file.size());
 }
 
 TEST(PeChecksum, IsTheFoldedSumOfSixteenBitWords) {

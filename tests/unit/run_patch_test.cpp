@@ -2,6 +2,8 @@
 // each outcome shows, what is on disk afterwards, and the game start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "forms/dialogs.h"
@@ -176,6 +178,9 @@ TEST_F(RunPatchTest, AppliesThePatchAndStartsTheGameOnlyOnYes) {
       {Escape(), mrNo, 0},
       {CloseBox(), mrCancel, 0},
   };
+  // Yes comes first: how long its start took to show sets how long the other answers are
+  // watched for a start (three times as long, a second at least).
+  double start_seconds = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);
     TestInstallation install;
@@ -183,6 +188,7 @@ TEST_F(RunPatchTest, AppliesThePatchAndStartsTheGameOnlyOnYes) {
     install.PointToGame();
     DialogScript script({c.answer});
 
+    const auto begun = std::chrono::steady_clock::now();
     RunPatch();
 
     ASSERT_EQ(script.Shown().size(), 1u);
@@ -195,8 +201,11 @@ TEST_F(RunPatchTest, AppliesThePatchAndStartsTheGameOnlyOnYes) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(install.Read(kTargets[i]), AsString(entries[i])) << i;
     EXPECT_EQ(install.Read("Data/21"), "old 21");
 
-    const auto launches =
-        WaitForLaunches(install.Path("launched.txt"), c.launches, c.launches ? 10 : 0.5);
+    const auto launches = WaitForLaunches(install.Path("launched.txt"), c.launches,
+                                          c.launches ? 10 : std::max(1.0, 3 * start_seconds));
+    if (c.launches)
+      start_seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     ASSERT_EQ(launches.size(), c.launches);
     if (c.launches) {
       // The full path alone, unquoted; started in its own folder, not in the installer's

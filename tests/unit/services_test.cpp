@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forms/exceptions.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -248,9 +249,42 @@ TEST_F(Services, RemoveFileDeletesOnlyAFileNobodyHolds) {
   EXPECT_FALSE(RemoveFile(path));
 }
 
+// The name is what counts: where the system reports a deletion done and keeps the file (Wine, for
+// a file the host will not change), the result is false and the file is where it was.
+TEST_F(Services, RemoveFileOfAFileTheSystemKeepsIsFalse) {
+  const std::string path = dir.WriteFile("Duskhollow.exe", "old");
+  const ImmutableFile kept(path);
+  if (!kept.Held())
+    GTEST_SKIP() << "chattr +i is not possible here (not root, or not this file system)";
+  EXPECT_FALSE(RemoveFile(path));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"Duskhollow.exe"});
+  EXPECT_EQ(dir.ReadFile("Duskhollow.exe"), "old");
+}
+
 TEST_F(Services, SetNormalAttributesOfAMissingFileDoesNothing) {
   SetNormalAttributes(dir.Path("missing.exe"));
   EXPECT_FALSE(std::filesystem::exists(dir.Path("missing.exe")));
+}
+
+// ---- start a program ----
+
+// A start that fails raises nothing and leaves nothing behind.
+TEST_F(Services, StartProgramThatCannotStartReportsNothing) {
+  dir.MakeDir("folder");
+  const struct {
+    const char* program;
+    const char* directory;
+  } cases[] = {
+      {"missing.exe", ""},
+      {"folder", ""},
+      {"missing.exe", "no such folder"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.program);
+    EXPECT_NO_THROW(StartProgram(dir.Path(each.program), dir.Path(each.directory)));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"folder"});
+    EXPECT_EQ(dir.Names("folder"), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

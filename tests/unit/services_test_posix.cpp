@@ -131,10 +131,4 @@ TEST_F(HostServices, StartProgramRunsThePathAloneWithoutWaiting) {
   }
 }
 
-TEST_F(HostServices, StartProgramOfAMissingProgramReportsNothing) {
-  StartProgram(dir.Path("missing"), dir.Path(""));
-  StartProgram(dir.MakeDir("folder"), dir.Path(""));
-  StartProgram(dir.Path("missing"), dir.Path("no such folder"));
-}
-
 }  // namespace

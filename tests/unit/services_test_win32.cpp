@@ -1,15 +1,18 @@
-// What only Windows has: the Windows directory, file attributes, delete sharing and the start of
-// a program whose path holds a space.
+// What only Windows has: the Windows directory, file attributes, delete sharing, a removal that
+// other programs meddle with or that is cut short, and the start of a program whose path holds
+// a space.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "services/services.h"
+#include "support/aside_probe.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -48,6 +51,8 @@ class Holder {
   Holder(const std::string& path, DWORD access, DWORD sharing)
       : handle_(CreateFileA(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  // Takes over a handle already open.
+  explicit Holder(HANDLE handle) : handle_(handle) {}
   ~Holder() { Release(); }
   Holder(const Holder&) = delete;
   Holder& operator=(const Holder&) = delete;
@@ -100,6 +105,58 @@ TEST_F(WindowsServices, RemoveFileFreesTheNameWhateverHoldsTheFileWithDeleteShar
   }
 }
 
+// What a removal may leave in the game folder: nothing after true, the old file under its own
+// name after false; never a file under another name.
+void ExpectNothingStranded(const TempDir& game, bool removed) {
+  if (removed) {
+    EXPECT_EQ(game.Names(), std::vector<std::string>{});
+  } else {
+    EXPECT_EQ(game.Names(), std::vector<std::string>{"Duskhollow.exe"});
+    EXPECT_EQ(game.ReadFile("Duskhollow.exe"), "old");
+  }
+}
+
+// A virus scanner that reacts to the move aside by opening the moved file without delete
+// sharing, at the removal's next step: the file must not stay under the other name, neither
+// while the scanner holds what it could open nor after it lets go.
+TEST_F(WindowsServices, RemoveFileNeverStrandsTheFileWhenAScannerOpensItAside) {
+  const std::string path = dir.WriteFile("Duskhollow.exe", "old");
+  std::optional<Holder> scanner;
+  bool removed = false;
+  {
+    AsideProbe probe(dir.Path(""), "Duskhollow.exe", [&](const std::string& aside) {
+      scanner.emplace(dir.Path(aside), GENERIC_READ, FILE_SHARE_READ);
+    });
+    removed = RemoveFile(path);
+    ASSERT_TRUE(probe.Reacted()) << "the file was never moved aside: the test shows nothing";
+  }
+  ExpectNothingStranded(dir, removed);
+  scanner.reset();
+  ExpectNothingStranded(dir, removed);
+}
+
+// A removal ended between its steps (a kill, a power loss) by remove_file_stopped, right after
+// the file left its name.
+TEST_F(WindowsServices, RemoveFileEndedHalfwayLeavesNoFileUnderAnotherName) {
+  const std::string helper = ThisProgramsFolder() + "remove_file_stopped.exe";
+  ASSERT_TRUE(std::filesystem::exists(helper)) << helper;
+  dir.WriteFile("Duskhollow.exe", "old");
+  std::string commandLine = "\"" + helper + "\" \"" + dir.Path("Duskhollow.exe") + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessA(helper.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                             nullptr, nullptr, &startup, &process));
+  const Holder thread(process.hThread), child(process.hProcess);
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  ASSERT_EQ(code, 3u) << "the removal was not ended after the file left its name";
+  const std::vector<std::string> names = dir.Names();
+  EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"Duskhollow.exe"})
+      << ::testing::PrintToString(names);
+}
+
 TEST_F(WindowsServices, SetNormalAttributesClearsReadOnlyHiddenAndSystem) {
   const std::string path = dir.WriteFile("Duskhollow.exe", "MZ");
   ASSERT_TRUE(SetFileAttributesA(
@@ -141,12 +198,6 @@ TEST_F(WindowsServices, StartProgramRunsExactlyThePathGiven) {
   for (int i = 0; i < 200 && !(removed = RemoveFile(game)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(removed);
-}
-
-TEST_F(WindowsServices, StartProgramOfAMissingProgramReportsNothing) {
-  StartProgram(dir.Path("missing.exe"), dir.Path(""));
-  StartProgram(dir.MakeDir("folder"), dir.Path(""));
-  StartProgram(dir.Path("missing.exe"), dir.Path("no such folder"));
 }
 
 }  // namespace

@@ -306,12 +306,16 @@ TEST(Process, ExecutableFileNameIsTheFullPathOfTheRunningProgram) {
   EXPECT_EQ(backend::AnsiLowerCase(path.substr(path.size() - name.size())), name);
 }
 
+// The unit tests run under code page 1250. Ť (0x8D) and Ą (0xA5) fold there to 0x9D and 0xB9;
+// under 1251 the same bytes fold to 0x9D and 0xB4, under 1252 not at all, so only the right code
+// page gives these letters.
 TEST(Process, AnsiLowerCaseFollowsTheAnsiCodePage) {
-  // "ČESKÁ VERZE Ř" in Windows-1250.
-  EXPECT_EQ(backend::AnsiLowerCase("\xC8"
-                                   "ESK\xC1 VERZE \xD8"),
-            "\xE8"
-            "esk\xE1 verze \xF8");
+  ASSERT_EQ(GetACP(), 1250u);
+  // "ŤUKÁ ĄŘ" in Windows-1250.
+  EXPECT_EQ(backend::AnsiLowerCase("\x8D"
+                                   "UK\xC1 \xA5\xD8"),
+            "\x9D"
+            "uk\xE1 \xB9\xF8");
   EXPECT_EQ(backend::AnsiLowerCase(""), "");
   EXPECT_EQ(backend::AnsiLowerCase("Oprava.EXE"), "oprava.exe");
 }

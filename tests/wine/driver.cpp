@@ -1,8 +1,9 @@
 // The end-to-end driver: starts a program with a chosen start-up show state, optionally holding
 // files open with no sharing, or as a virus scanner holds them (read, sharing read and delete)
-// from before the start until a second after it; reports every dialog and message box of the
-// program (caption, texts, buttons, icon) and answers it; can act as the taskbar; reports the
-// exit code.
+// from before the start until the program's first dialog, reporting whether the program moved
+// such a file aside and opening the moved file as a scanner reacting to it would; reports every
+// dialog and message box of the program (caption, texts, buttons, icon) and answers it, and the
+// ANSI code page the program runs under; can act as the taskbar; reports the exit code.
 //
 //   wine_driver [--show N|none] [--cwd DIR] [--hold PATH]... [--scan PATH]... [--answer A]...
 //               [--shots DIR] [--taskbar restore|close] [--timeout SECONDS] [--arg ARG]...
@@ -12,11 +13,13 @@
 // Texts are read through the wide functions and printed as hex of their UTF-8 bytes, so they can
 // be compared character for character whatever the ANSI code page.
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -368,6 +371,18 @@ void LetSettle(HWND dialog) {
   Sleep(300);
 }
 
+// A virus scanner: it holds its files (read, sharing read and delete) from before the start
+// until the program's first dialog or its end. When it sees that the program moved one aside it
+// reacts as scanners do to a new name: it opens the moved file too, without delete sharing.
+struct Scanner {
+  std::vector<std::string> paths;
+  std::vector<Handle> held;
+  std::vector<bool> moved;
+};
+void WatchScanned(Scanner& scanner);
+void ReleaseScanned(Scanner& scanner);
+void ReportCodePage(HANDLE process);
+
 struct Watch {
   const Options& options;
   DWORD process;
@@ -376,6 +391,8 @@ struct Watch {
   bool form_seen = false;
   bool taskbar_done = false;
   DWORD minimised_since = 0;  // tick when the application window was first seen waiting
+  HANDLE process_handle = nullptr;
+  Scanner* scanner = nullptr;
 };
 
 // A busy machine may paint the dialog late: the icon is looked at again for a while.
@@ -399,6 +416,11 @@ void ReportDialog(Watch& watch, HWND dialog) {
   if (!watch.options.shots.empty()) {
     const std::string path = watch.options.shots + "\\dialog" + std::to_string(number) + ".bmp";
     std::printf("screenshot %zu %s\n", number, SaveScreenshot(path) ? "saved" : "failed");
+  }
+  if (number == 1) {
+    // The program is up, and whatever it did to the scanned files before its first dialog is done.
+    ReportCodePage(watch.process_handle);
+    ReleaseScanned(*watch.scanner);
   }
   const std::string answer = number <= watch.options.answers.size()
                                  ? watch.options.answers[number - 1]
@@ -450,14 +472,88 @@ std::vector<Handle> HoldFiles(const std::vector<std::string>& paths, DWORD shari
   return held;
 }
 
-// How long after the start a scanner lets go of the files it holds.
-constexpr DWORD kScanMs = 1000;
+// The names in the folder of `path` that begin with the file's own name and go on: where the
+// file went when it was moved aside while held.
+std::vector<std::string> AsideNames(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/");
+  const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut);
+  const std::string name = path.substr(cut == std::string::npos ? 0 : cut + 1);
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string entry = found.cFileName;
+    if (entry.size() > name.size() &&
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, entry.data(),
+                       static_cast<int>(name.size()), name.data(),
+                       static_cast<int>(name.size())) == CSTR_EQUAL)
+      names.push_back(entry);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
 
-// The scanner lets go once its second is over.
-void ReleaseScannedAfter(std::vector<Handle>& scanned, DWORD start) {
-  if (scanned.empty() || GetTickCount() - start < kScanMs) return;
-  scanned.clear();
+// Looks for files the program moved aside; opens each new one as a scanner reacting to it would.
+void WatchScanned(Scanner& scanner) {
+  if (scanner.held.empty()) return;
+  for (std::size_t i = 0; i < scanner.paths.size(); ++i) {
+    if (scanner.moved[i]) continue;
+    const std::vector<std::string> aside = AsideNames(scanner.paths[i]);
+    if (aside.empty()) continue;
+    scanner.moved[i] = true;
+    const std::string& path = scanner.paths[i];
+    const std::size_t cut = path.find_last_of("\\/");
+    const std::string moved = path.substr(0, cut + 1) + aside.front();
+    Handle reopened(CreateFileA(moved.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::printf("scan %s moved to %s, reopened without delete sharing: %s\n", Hex(path).c_str(),
+                Hex(aside.front()).c_str(), reopened.value != nullptr ? "open" : "refused");
+    std::fflush(stdout);
+    scanner.held.push_back(std::move(reopened));
+  }
+}
+
+// The scanner lets go of its files once the program shows its first dialog or ends: by then it
+// has removed or replaced them, and a file it moved aside is still there while it is held.
+void ReleaseScanned(Scanner& scanner) {
+  if (scanner.held.empty()) return;
+  WatchScanned(scanner);
+  for (std::size_t i = 0; i < scanner.paths.size(); ++i) {
+    if (!scanner.moved[i]) std::printf("scan %s not moved\n", Hex(scanner.paths[i]).c_str());
+  }
+  scanner.held.clear();
   std::printf("scan released\n");
+  std::fflush(stdout);
+}
+
+// The ANSI code page a process runs under, as its process environment block names it: the code
+// page table it was given begins with a header whose second 16-bit field is the code page.
+std::optional<unsigned> CodePageOf(HANDLE process) {
+  using QueryProcess = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<QueryProcess>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+  PROCESS_BASIC_INFORMATION basic{};
+  if (query == nullptr || query(process, 0, &basic, sizeof basic, nullptr) < 0) return std::nullopt;
+  // PEB.AnsiCodePageData
+  constexpr std::size_t kAnsiTableAt = sizeof(void*) == 8 ? 0xA0 : 0x58;
+  void* table = nullptr;
+  WORD header[2] = {};
+  if (!ReadProcessMemory(process,
+                         reinterpret_cast<const char*>(basic.PebBaseAddress) + kAnsiTableAt, &table,
+                         sizeof table, nullptr) ||
+      table == nullptr || !ReadProcessMemory(process, table, header, sizeof header, nullptr))
+    return std::nullopt;
+  return header[1];
+}
+
+void ReportCodePage(HANDLE process) {
+  const std::optional<unsigned> code_page = CodePageOf(process);
+  if (code_page) {
+    std::printf("codepage %u\n", *code_page);
+  } else {
+    std::printf("codepage unknown\n");
+  }
   std::fflush(stdout);
 }
 
@@ -497,11 +593,13 @@ DWORD Remaining(DWORD start, DWORD timeout_ms) {
 }
 
 // Watches until the program ends; false when it had to be killed.
-bool WatchUntilExit(const Options& options, HANDLE process, DWORD process_id,
-                    std::vector<Handle>& scanned, DWORD start) {
+bool WatchUntilExit(const Options& options, HANDLE process, DWORD process_id, Scanner& scanner,
+                    DWORD start) {
   Watch watch{options, process_id, {}};
+  watch.process_handle = process;
+  watch.scanner = &scanner;
   for (;;) {
-    ReleaseScannedAfter(scanned, start);
+    WatchScanned(scanner);
     if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0) return true;
     if (Remaining(start, options.timeout_ms) == 0) return false;
     if (FormVisible(process_id)) watch.form_seen = true;
@@ -576,7 +674,8 @@ int main(int argc, char** argv) {
   // stays out of the program's job.
   GetDesktopWindow();
   const std::vector<Handle> held = HoldFiles(options.held, 0);
-  std::vector<Handle> scanned = HoldFiles(options.scanned, FILE_SHARE_READ | FILE_SHARE_DELETE);
+  Scanner scanner{options.scanned, HoldFiles(options.scanned, FILE_SHARE_READ | FILE_SHARE_DELETE),
+                  std::vector<bool>(options.scanned.size(), false)};
   const Handle job = MakeJob();
 
   PROCESS_INFORMATION started{};
@@ -590,7 +689,7 @@ int main(int argc, char** argv) {
   std::printf("started show=%s\n", options.show.c_str());
   std::fflush(stdout);
 
-  if (!WatchUntilExit(options, process.value, started.dwProcessId, scanned, start)) {
+  if (!WatchUntilExit(options, process.value, started.dwProcessId, scanner, start)) {
     TerminateProcess(process.value, 255);
     WaitForSingleObject(process.value, 5000);
     std::printf("timeout: killed after %lu s\n",
@@ -599,11 +698,8 @@ int main(int argc, char** argv) {
   DWORD exit_code = 0;
   GetExitCodeProcess(process.value, &exit_code);
   std::printf("exit %lu\n", static_cast<unsigned long>(exit_code));
-  // A program that ended within the scanner's second: the scanner still lets go at its time.
-  while (!scanned.empty()) {
-    Sleep(50);
-    ReleaseScannedAfter(scanned, start);
-  }
+  // A program that ended without a dialog.
+  ReleaseScanned(scanner);
   // Give the programs it started the same span again, at least ten seconds.
   WaitForJob(job.value, GetTickCount(),
              options.timeout_ms == 0 ? 0 : std::max<DWORD>(options.timeout_ms, 10000));

@@ -53,6 +53,11 @@ class Dialog:
                 self.icon)
 
 
+# The locale a scenario runs under, and the ANSI code page Wine takes from it.
+SESSION_LOCALE = os.environ.get("OPRAVA_LC_ALL") or "cs_CZ.UTF-8"
+CODE_PAGES = {"cs_CZ.UTF-8": 1250, "en_US.UTF-8": 1252, "ru_RU.UTF-8": 1251}
+
+
 def error(text):
     return Dialog("Error", text, ("OK",), "error")
 
@@ -120,7 +125,7 @@ class Scenario:
     answers: tuple = ("OK",)
     hold: tuple = ()  # Windows paths held open with no sharing during the run
     # Windows paths held as a virus scanner holds them (read, sharing read and delete) from
-    # before the start until a second after it.
+    # before the start until the first dialog; the installer must have moved each aside.
     scan: tuple = ()
     taskbar: str = ""
     # What is expected.
@@ -194,10 +199,10 @@ SCENARIOS = [
              dialogs=(error(DATA_ERROR),)),
     Scenario("an installer whose record 2 points past the entry area: the data error, nothing "
              "changed", program=r"broken\Oprava.exe", dialogs=(error(DATA_ERROR),)),
-    # A virus scanner that holds a file sharing deletion lets it go only a second after the
-    # start: every target is written all the same, and nothing is left beside them.
-    Scenario("game executable held by a virus scanner (sharing delete) until a second after "
-             "the start", scan=(DEFAULT_GAME + r"\Duskhollow.exe",), answers=("&No",),
+    # A virus scanner that holds a file sharing deletion lets it go only at the first dialog:
+    # every target is written all the same, and nothing is left beside them.
+    Scenario("game executable held by a virus scanner (sharing delete) until the first dialog",
+             scan=(DEFAULT_GAME + r"\Duskhollow.exe",), answers=("&No",),
              dialogs=(QUESTION,), targets=all_targets(NEW)),
     Scenario("the other three targets held by a virus scanner, answer Yes",
              scan=tuple(DEFAULT_GAME + "\\" + t.replace("/", "\\") for t in TARGETS[1:]),
@@ -234,6 +239,9 @@ SCENARIOS = [
              marker=False, dialogs=(error(CZECH_ONLY),)),
     Scenario("code page 1251: patch applied, answer No", locale="ru_RU.UTF-8",
              answers=("&No",), dialogs=(QUESTION,), targets=all_targets(NEW)),
+    Scenario("code page 1250: game folder named in Czech, answer Yes",
+             game="C:\\Games\\Duskhollow – česká verze (Žluťoučký kůň)", answers=("&Yes",),
+             dialogs=(QUESTION,), targets=all_targets(NEW), launched=True),
     # Start-up show states: the patch runs first in each.
     Scenario("started maximised (show state 3)", show="3", answers=("&No",),
              dialogs=(QUESTION,), targets=all_targets(NEW)),
@@ -390,8 +398,7 @@ def run_driver(s, build):
         args += ["--arg", argument]
     args.append(PATCH_DIR + "\\" + s.program)
     env = dict(os.environ)
-    if s.locale:
-        env["OPRAVA_LC_ALL"] = s.locale
+    env["OPRAVA_LC_ALL"] = s.locale or SESSION_LOCALE
     if s.planted_dlls:
         env["WINEDLLOVERRIDES"] = "%s=n,b;%s" % (",".join(PLANTED_DLLS),
                                                  os.environ.get("WINEDLLOVERRIDES", ""))
@@ -416,6 +423,10 @@ def parse(lines):
             report.setdefault("taskbar", []).append(" ".join(words[1:]))
         elif line.startswith("timeout"):
             report["timeout"] = line
+        elif words[0] == "codepage":
+            report["codepage"] = words[1]
+        elif words[0] == "scan" and len(words) > 2:
+            report.setdefault("scan", {})[bytes.fromhex(words[1]).decode("cp1250")] = words[2]
     return report
 
 
@@ -442,6 +453,15 @@ def check_run(s, report):
     late = [i + 1 for i, p in enumerate(report["phases"]) if p != "before-form"]
     if late:
         problems.append("dialogs %s shown after the main form" % late)
+    # The code page Wine gave the installer, read from the installer itself.
+    code_page = CODE_PAGES[s.locale or SESSION_LOCALE]
+    if s.dialogs and report.get("codepage") != str(code_page):
+        problems.append("the installer ran under code page %s, expected %d" % (
+            report.get("codepage"), code_page))
+    for path in s.scan:
+        if report.get("scan", {}).get(path) != "moved":
+            problems.append("%s was not moved aside while the scanner held it: the scenario shows "
+                            "nothing" % path)
     processes = 2 if s.launched else 1
     if report.get("processes") != processes:
         problems.append("%s programs ran, expected %d" % (report.get("processes"), processes))

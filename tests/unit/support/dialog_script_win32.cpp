@@ -23,6 +23,9 @@ struct OpenDialog {
   HWND dialog;
   DialogAnswer answer;
   bool error_box;
+  // The last command the error box received (IDOK, IDCANCEL): its call returns nothing, so what
+  // closed it is what shows.
+  WORD command = 0;
 };
 
 DialogScript* g_script = nullptr;
@@ -148,9 +151,11 @@ void Answer(const OpenDialog& open) {
 void OnDialogDestroyed(HWND dialog) {
   OpenDialog* open = Find(dialog);
   if (open == nullptr) return;
-  // The error box has one answer, OK, and its call returns nothing.
-  int result = mrOk;
-  if (!open->error_box) {
+  int result = mrNone;
+  if (open->error_box) {
+    if (open->command == IDOK) result = mrOk;
+    if (open->command == IDCANCEL) result = mrCancel;
+  } else {
     const auto* data = reinterpret_cast<const backend::win32::MessageDialogData*>(
         GetWindowLongPtrA(dialog, DWLP_USER));
     result = data != nullptr ? data->result : mrNone;
@@ -158,6 +163,12 @@ void OnDialogDestroyed(HWND dialog) {
   // Dialogs of this program never nest: the one closing is the one recorded last.
   g_script->Last().Result = result;
   g_open.erase(g_open.begin() + (open - g_open.data()));
+}
+
+// A command sent or posted to an error box: a button, Esc or the close box.
+void OnCommand(HWND window, WPARAM wparam) {
+  OpenDialog* open = Find(window);
+  if (open != nullptr && open->error_box) open->command = LOWORD(wparam);
 }
 
 LRESULT CALLBACK AfterCall(int code, WPARAM wparam, LPARAM lparam) {
@@ -170,6 +181,9 @@ LRESULT CALLBACK AfterCall(int code, WPARAM wparam, LPARAM lparam) {
       case WM_DESTROY:
         OnDialogDestroyed(call.hwnd);
         break;
+      case WM_COMMAND:
+        OnCommand(call.hwnd, call.wParam);
+        break;
     }
   }
   return CallNextHookEx(g_after_call, code, wparam, lparam);
@@ -177,6 +191,8 @@ LRESULT CALLBACK AfterCall(int code, WPARAM wparam, LPARAM lparam) {
 
 LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM lparam) {
   auto& message = *reinterpret_cast<MSG*>(lparam);
+  if (code == HC_ACTION && removal == PM_REMOVE && message.message == WM_COMMAND)
+    OnCommand(message.hwnd, message.wParam);
   if (code == HC_ACTION && removal == PM_REMOVE && message.message == WM_TIMER &&
       message.wParam == kAnswerTimer) {
     if (OpenDialog* open = Find(message.hwnd)) {

@@ -25,7 +25,8 @@ std::vector<Launch> WaitForLaunches(const std::string& log_path, std::size_t exp
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     std::vector<Launch> launches = ReadLaunches(log_path);
-    if (launches.size() >= expected || std::chrono::steady_clock::now() >= deadline) {
+    const bool enough = expected > 0 ? launches.size() >= expected : !launches.empty();
+    if (enough || std::chrono::steady_clock::now() >= deadline) {
       return launches;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -9,7 +9,8 @@ struct Launch {
   std::string Directory;
 };
 
-// The starts recorded in the file at `log_path`, waiting up to `seconds` for at least `expected`
-// of them: the game runs on its own and may not have written yet.
+// The starts recorded in the file at `log_path` after up to `seconds`: the game runs on its own
+// and may not have written yet. Returns early only once `expected` starts are there, at least
+// one, or more than `expected`; a check that nothing starts waits the whole time.
 std::vector<Launch> WaitForLaunches(const std::string& log_path, std::size_t expected,
                                     double seconds);

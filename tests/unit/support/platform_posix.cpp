@@ -20,3 +20,9 @@ formwriter::Bytes GameProgram() {
       "\"$0\")/launched.txt\"\n";
   return {script.begin(), script.end()};
 }
+
+bool SetImmutable(const std::string& path, bool immutable) {
+  const std::string command =
+      std::string("chattr ") + (immutable ? "+i" : "-i") + " '" + path + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
