@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "mkform/form_writer.h"
+#include "formwriter/form_writer.h"
 
 class TempDir;
 
