@@ -1,6 +1,7 @@
 #include "installer/listing.h"
 
 #include <cstdio>
+#include <sstream>
 
 #include "patch/patch.h"
 #include "sha256/sha256.h"
@@ -8,22 +9,23 @@
 namespace installer {
 
 std::string Listing(const std::string& file_name, const Contents& contents) {
-  std::string out = file_name + ": " + pe::Describe(contents.pe) + ", RCDATA TFORM1 " +
-                    files::Grouped(static_cast<std::int64_t>(contents.resource_bytes)) + " bytes\n";
-  out += "form " + contents.form_name + " (" + contents.form_class + "), picture " +
-         std::to_string(contents.width) + " x " + std::to_string(contents.height) + " at " +
-         std::to_string(contents.bit_count) + " bits\n";
+  std::ostringstream out;
+  out << file_name << ": " << pe::Describe(contents.pe) << ", RCDATA TFORM1 "
+      << files::Grouped(static_cast<std::int64_t>(contents.resource_bytes)) << " bytes\n";
+  out << "form " << contents.form_name << " (" << contents.form_class << "), picture "
+      << contents.width << " x " << contents.height << " at " << contents.bit_count << " bits\n";
   if (!contents.CarriesPatch()) {
-    return out + "no patch: " + contents.no_patch +
-           "; a stub, which oprava-kit pack puts a payload into\n";
+    out << "no patch: " << contents.no_patch
+        << "; a stub, which oprava-kit pack puts a payload into\n";
+    return out.str();
   }
   for (std::size_t i = 0; i < contents.entries.size(); ++i) {
     char line[64];
     std::snprintf(line, sizeof line, "%zu  %-14s %9zu  ", i, TargetFiles[i],
                   contents.entries[i].size());
-    out += line + sha256::Hex(contents.entries[i]) + "\n";
+    out << line << sha256::Hex(contents.entries[i]) << "\n";
   }
-  return out;
+  return out.str();
 }
 
 }  // namespace installer

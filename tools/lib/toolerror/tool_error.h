@@ -10,9 +10,9 @@ namespace toolerror {
 class Error : public std::runtime_error {
  public:
   // "why" alone, where the caller names the file: the readers of bytes raise these.
-  explicit Error(const std::string& why) : std::runtime_error(why) {}
+  explicit Error(const std::string& why);
   // "FILE: why".
-  Error(const std::string& file, const std::string& why) : std::runtime_error(file + ": " + why) {}
+  Error(const std::string& file, const std::string& why);
 };
 
 }  // namespace toolerror
