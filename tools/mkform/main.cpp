@@ -45,7 +45,8 @@ int BuildStub(const Path& output) {
   return 0;
 }
 
-int BuildFromFiles(const Path& output, const std::array<std::string, 4>& paths) {
+int BuildFromFiles(const Path& output,
+                   const std::array<std::string, container::kEntryCount>& paths) {
   formwriter::Entries entries;
   for (std::size_t i = 0; i < paths.size(); ++i) entries[i] = files::Read(paths[i]);
   return BuildResource(output, entries);
