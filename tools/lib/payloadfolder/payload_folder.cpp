@@ -89,13 +89,16 @@ PayloadFolder::PayloadFolder(const Path& dir) : dir_(dir) {
   std::vector<std::string> unreadable;
   for (int i = 0; i < container::kEntryCount; ++i) {
     const Path path = EntryPath(dir, i);
-    try {
-      if (files::KindOf(path) != Kind::kFile) throw toolerror::Error("");
-      files_[i] = std::make_unique<files::Reader>(path);
-      sizes_[i] = files_[i]->Size();
-    } catch (const toolerror::Error&) {
-      unreadable.push_back(FolderPath(i));
+    if (files::KindOf(path) == Kind::kFile) {
+      try {
+        files_[i] = std::make_unique<files::Reader>(path);
+        sizes_[i] = files_[i]->Size();
+        continue;
+      } catch (const toolerror::Error&) {
+        // Said below, with the others that cannot be read.
+      }
     }
+    unreadable.push_back(FolderPath(i));
   }
   if (!unreadable.empty()) throw toolerror::Error(name, Unreadable(unreadable));
 
