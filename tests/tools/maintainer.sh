@@ -74,9 +74,9 @@ fi
 if run "EXTRACT" 0 mk inspect EXE=build/win64/Oprava.exe EXTRACT="$work/extracted"; then
   check "EXTRACT writes the files under their game paths" 'cmp -s "$work/extracted/Data/25" "$game/Data/25"'
 fi
-if run "inspect" 0 mk inspect EXE=build/win32/Oprava.exe; then
+if run "inspect" 0 mk inspect EXE="$root/build/win32/Oprava.exe"; then
   check "make inspect prints what oprava-kit list prints" \
-    'build/host/tools/kit/oprava-kit list build/win32/Oprava.exe | cmp -s - "$work/out"'
+    'build/host/tools/kit/oprava-kit list "$root/build/win32/Oprava.exe" | cmp -s - "$work/out"'
 fi
 
 # The kit, as a maintainer uses it: make kit, then the tools on the folder above.
@@ -144,7 +144,8 @@ if run "kit verify" 0 "$kit" verify "$packed" "$game"; then
   check "verify: all four entries match the folder" 'has "verify: all four entries match $game"'
 fi
 if run "kit verify, another folder" 1 "$kit" verify "$packed" build/win32/src/shell/sample; then
-  check "verify against another folder names the differences, exit 1" 'has "verify: Game.ini: size differs"'
+  check "verify against another folder names the differences, exit 1" \
+    'has "verify: build/win32/src/shell/sample: Game.ini has 2886 bytes, entry 3 has 21"'
 fi
 if run "kit extract" 0 "$kit" extract "$packed" "$work/kit extracted"; then
   same=1
