@@ -21,7 +21,7 @@ deps:
 tools:
 	@OPRAVA_DEPS_QUIET=1 scripts/deps
 	@mkdir -p build && cmake --preset host >build/tools-build.log 2>&1 && \
-	  cmake --build --preset host --target mkform mkicon pefinish inspect oprava-kit >>build/tools-build.log 2>&1 || \
+	  cmake --build --preset host --target mkform mkicon pefinish oprava-kit >>build/tools-build.log 2>&1 || \
 	  { cat build/tools-build.log; exit 1; }
 
 host: deps

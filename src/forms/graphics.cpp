@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "forms/exceptions.h"
+#include "forms/little_endian.h"
 
 namespace {
 
@@ -15,13 +16,11 @@ constexpr std::size_t kMinInfoHeaderBytes = 40;
 }
 
 std::uint16_t U16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+  return LittleEndian16(bytes.data() + at);
 }
 
 std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+  return LittleEndian32(bytes.data() + at);
 }
 
 std::int32_t I32(std::span<const std::uint8_t> bytes, std::size_t at) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "forms/exceptions.h"
+#include "forms/little_endian.h"
 
 namespace {
 
@@ -43,16 +44,11 @@ class Cursor {
   }
 
   std::int32_t I16(const std::string& where, const char* what) {
-    std::span<const std::uint8_t> b = Take(2, where, what);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+    return static_cast<std::int16_t>(LittleEndian16(Take(2, where, what).data()));
   }
 
   std::int32_t I32(const std::string& where, const char* what) {
-    std::span<const std::uint8_t> b = Take(4, where, what);
-    std::uint32_t value =
-        static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-        (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(LittleEndian32(Take(4, where, what).data()));
   }
 
   // A length byte and that many 8-bit characters.

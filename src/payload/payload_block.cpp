@@ -1,6 +1,7 @@
 #include "payload/payload_block.h"
 
 #include "forms/graphics.h"
+#include "forms/little_endian.h"
 
 std::span<const std::uint8_t> PayloadBlock(const TBitmap& bitmap) {
   // Only a bottom-up bitmap stores the bottom row first, so that the block runs on from it.
@@ -14,18 +15,10 @@ bool HoldsPayloadDirectory(std::span<const std::uint8_t> block) {
   return block.size() >= static_cast<std::size_t>(container::kDirectoryBytes);
 }
 
-namespace {
-
-std::int32_t LittleEndian32(const std::uint8_t* bytes) {
-  return static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                                   std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
-}
-
-}  // namespace
-
 TPayloadEntry PayloadRecord(std::span<const std::uint8_t> block, int index) {
   const std::uint8_t* record = block.data() + 8 * index;
-  return {LittleEndian32(record), LittleEndian32(record + 4)};
+  return {static_cast<std::int32_t>(LittleEndian32(record)),
+          static_cast<std::int32_t>(LittleEndian32(record + 4))};
 }
 
 std::optional<std::span<const std::uint8_t>> PayloadEntryBytes(std::span<const std::uint8_t> block,

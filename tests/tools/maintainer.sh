@@ -45,8 +45,8 @@ mk() { env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s --no-print-directory "$@"
 # check NAME CONDITION: ok when the condition (shell code) holds, else the output seen.
 check() { if eval "$2"; then ok "$1"; else bad "$1"; fi; }
 no_installers() { [ ! -e build/win32/Oprava.exe ] && [ ! -e build/win64/Oprava.exe ]; }
-# The SHA-256 inspect gives for entry N of an installer.
-entry_sha() { build/host/tools/inspect/inspect "$1" | awk -v n="$2" '$1 == n {print $4}'; }
+# The SHA-256 the kit's listing gives for entry N of an installer.
+entry_sha() { build/host/tools/kit/oprava-kit list "$1" | awk -v n="$2" '$1 == n {print $4}'; }
 
 # A maintainer's own four files, in a folder whose path has spaces, with a stray file beside.
 game="$work/my game files"
@@ -75,6 +75,10 @@ fi
 if run "EXTRACT" 0 mk inspect EXE=build/win64/Oprava.exe EXTRACT="$work/extracted"; then
   check "EXTRACT writes the files under their game paths" 'cmp -s "$work/extracted/Data/25" "$game/Data/25"'
 fi
+if run "inspect" 0 mk inspect EXE="$root/build/win32/Oprava.exe"; then
+  check "make inspect prints what oprava-kit list prints" \
+    'build/host/tools/kit/oprava-kit list "$root/build/win32/Oprava.exe" | cmp -s - "$work/out"'
+fi
 
 # The kit, as a maintainer uses it: make kit, then the tools on the folder above.
 made_win32=$work/made-by-make-win32.exe
@@ -84,9 +88,9 @@ cp build/win64/Oprava.exe "$made_win64"
 kit=build/kit/oprava-kit
 only_line() { [ "$(wc -l <"$work/out")" -eq 1 ] && has "$1"; }
 if run "make kit" 0 mk kit; then
-  check "make kit: both tools, both stubs, README.txt and SHA256SUMS, which sha256sum -c accepts" \
+  check "make kit: both tools, both stubs, README.txt, CTIMNE.txt and SHA256SUMS, which sha256sum -c accepts" \
     '(cd build/kit && sha256sum -c --quiet SHA256SUMS) &&
-     [ "$(cd build/kit && find . -type f | LC_ALL=C sort | tr "\n" " ")" = "./README.txt ./SHA256SUMS ./oprava-kit ./oprava-kit.exe ./stub-elevated/Oprava.exe ./stub/Oprava.exe " ]'
+     [ "$(cd build/kit && find . -type f | LC_ALL=C sort | tr "\n" " ")" = "./CTIMNE.txt ./README.txt ./SHA256SUMS ./oprava-kit ./oprava-kit.exe ./stub-elevated/Oprava.exe ./stub/Oprava.exe " ]'
   cp build/oprava-kit.zip "$work/first.zip"
   run "make kit again" 0 mk kit
   check "build/oprava-kit.zip holds build/kit/ and is the same byte for byte when made again" \
@@ -102,7 +106,19 @@ sys.exit(not names or any(z.read(n) != pathlib.Path(\"build/kit\", n[len(\"oprav
   run "the Windows tool's twin" 0 tests/pe/check_tool.py --machine amd64 \
     build/win64/tools/kit/oprava-kit.exe && ok "its x86_64 twin: the same"
   run "the elevated stub" 0 tests/pe/check_product.py --elevated build/kit/stub-elevated/Oprava.exe \
-    build/win32/src/shell/tform1.bin && ok "stub-elevated/Oprava.exe passes the product check, elevated"
+    build/win32/src/shell/tform1-stub.bin && ok "stub-elevated/Oprava.exe passes the product check, elevated"
+  for s in stub stub-elevated; do
+    if run "list $s" 0 "$kit" list build/kit/$s/Oprava.exe; then
+      check "list: $s/Oprava.exe carries no patch" 'has "no patch: directory record 0 (Offset 0, Size -1)"'
+    fi
+    if run "verify $s" 1 "$kit" verify build/kit/$s/Oprava.exe "$game"; then
+      check "verify refuses $s/Oprava.exe: one line" 'only_line "carries no patch"'
+    fi
+    if run "extract $s" 1 "$kit" extract build/kit/$s/Oprava.exe "$work/from stub"; then
+      check "extract refuses $s/Oprava.exe: one line, nothing written" \
+        'only_line "carries no patch" && [ ! -e "$work/from stub" ]'
+    fi
+  done
 fi
 
 # The same sources give the same bytes in any folder: the stub compiled and linked anew from a
@@ -141,7 +157,8 @@ if run "kit verify" 0 "$kit" verify "$packed" "$game"; then
   check "verify: all four entries match the folder" 'has "verify: all four entries match $game"'
 fi
 if run "kit verify, another folder" 1 "$kit" verify "$packed" build/win32/src/shell/sample; then
-  check "verify against another folder names the differences, exit 1" 'has "verify: Game.ini: size differs"'
+  check "verify against another folder names the differences, exit 1" \
+    'has "verify: build/win32/src/shell/sample: Game.ini has 2886 bytes, entry 3 has 21"'
 fi
 if run "kit extract" 0 "$kit" extract "$packed" "$work/kit extracted"; then
   same=1
@@ -174,10 +191,10 @@ done <<CASES
 a stub that is not a PE|$work/notes.exe|$game|$work/bad.exe|$work/notes.exe: not an installer of this project: not a PE file
 a PE that is no installer|build/kit/oprava-kit.exe|$game|$work/bad.exe|build/kit/oprava-kit.exe: not an installer of this project: no resource directory
 a truncated installer|$work/cut.exe|$game|$work/bad.exe|$work/cut.exe: not an installer of this project: data of section
-a missing stub|$work/none.exe|$game|$work/bad.exe|cannot read $work/none.exe: No such file or directory
+a missing stub|$work/none.exe|$game|$work/bad.exe|$work/none.exe: cannot be read: No such file or directory
 a missing file|$stub|$short|$work/bad.exe|$short: missing Data/25
 a payload one byte too large|$stub|$large|$work/bad.exe|$large: the four files take 3,999,969 bytes
-an output in a folder that does not exist|$stub|$game|$work/no such folder/Oprava.exe|cannot write $work/no such folder/Oprava.exe: the folder $work/no such folder does not exist
+an output in a folder that does not exist|$stub|$game|$work/no such folder/Oprava.exe|$work/no such folder/Oprava.exe: cannot be written: the folder $work/no such folder does not exist
 CASES
 
 # The Windows tool under Wine, ANSI code page 1252, on a folder named in Czech: the same bytes.
@@ -215,10 +232,10 @@ if run "dropped onto a foreign Oprava.exe" 1 wine_kit "$work/kit on windows/opra
     'only_line "is not an installer of this project" && grep -q "my own notes" "$work/drop here/Oprava.exe"'
 fi
 
-# An installer made by pack, end to end: the stub's own payload (the sample) with a data file
-# changed, its demo game as entry 0, so that Yes shows the game started.
+# An installer made by pack, end to end: the sample payload with a data file changed, its demo
+# game as entry 0, so that Yes shows the game started.
 e2e="$work/e2e payload"
-"$kit" extract "build/$flavour/stub/Oprava.exe" "$e2e" >/dev/null
+cp -r "build/$flavour/src/shell/sample" "$e2e"
 printf '[Game]\r\nVersion=1.1\r\nPacked=yes\r\n' >"$e2e/Game.ini"
 if run "pack for the end-to-end run" 0 "$kit" pack "build/$flavour/stub/Oprava.exe" "$e2e" "$work/e2e.exe"; then
   run "end-to-end run of a packed installer" 0 tests/wine/scenarios.py --build "build/$flavour" \
@@ -306,13 +323,10 @@ if run "the sample installers again" 0 mk installer; then
     build/win32/src/shell/tform1.bin; then
     check "the default build again: sample payload, no manifest" 'has "no manifest"'
   fi
-  check "the build's pack of the sample payload into the stub gives the stub byte for byte" \
-    'cmp -s build/win32/Oprava.exe build/win32/stub/Oprava.exe &&
-     cmp -s build/win64/Oprava.exe build/win64/stub/Oprava.exe'
   if run "the kit packs the sample payload" 0 "$kit" pack build/kit/stub/Oprava.exe \
     build/win32/src/shell/sample "$work/sample.exe"; then
-    check "the kit packing the sample payload into its stub gives the stub byte for byte" \
-      'cmp -s "$work/sample.exe" build/kit/stub/Oprava.exe'
+    check "the kit packing the sample payload into its stub gives the build's Oprava.exe byte for byte" \
+      'cmp -s "$work/sample.exe" build/win32/Oprava.exe'
   fi
 fi
 

@@ -12,7 +12,8 @@
 #include "forms/exceptions.h"
 #include "forms/graphics.h"
 #include "forms/stored_form.h"
-#include "mkform/form_writer.h"
+#include "formwriter/form_writer.h"
+#include "toolerror/tool_error.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(Container, SampleEntriesHaveTheBuiltSizesAndDiffer) {
     EXPECT_EQ(formwriter::SampleEntry(i), Entries()[i]) << "entry " << i << " is not deterministic";
   }
   EXPECT_NE(Bytes(Entries()[0].begin(), Entries()[0].begin() + 2886), Entries()[3]);
-  EXPECT_THROW(formwriter::SampleEntry(4), std::out_of_range);
+  EXPECT_THROW(formwriter::SampleEntry(4), toolerror::Error);
 }
 
 TEST(Container, ResourceHasThePublishedLayout) {
@@ -106,9 +107,9 @@ TEST(Container, PixelBlockRejectsEntriesThatDoNotFit) {
   EXPECT_EQ(Peek(block, 24, 4), 3999968);  // entry 3 starts at the very end, empty
 
   std::array<Bytes, 4> too_big = {Bytes(3999968 - 3), Bytes(1), Bytes(2), Bytes(1)};
-  EXPECT_THROW(formwriter::BuildPixelBlock(too_big), std::runtime_error);
-  EXPECT_THROW(formwriter::BuildBitmapFile(Bytes(3999999)), std::runtime_error);
-  EXPECT_THROW(formwriter::BuildPictureData(std::string(256, 'T'), Bytes()), std::runtime_error);
+  EXPECT_THROW(formwriter::BuildPixelBlock(too_big), toolerror::Error);
+  EXPECT_THROW(formwriter::BuildBitmapFile(Bytes(3999999)), toolerror::Error);
+  EXPECT_THROW(formwriter::BuildPictureData(std::string(256, 'T'), Bytes()), toolerror::Error);
 }
 
 TEST(Container, StoredFormReadsBackForm1AndImage1) {

@@ -11,7 +11,7 @@
 
 #include "forms/graphics.h"
 #include "forms/stored_form.h"
-#include "mkform/form_writer.h"
+#include "formwriter/form_writer.h"
 
 namespace samples {
 

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "form_samples.h"
-#include "inspect/sha256_blocks.h"
-#include "kit/pack.h"
-#include "kit/pe_checksum.h"
-#include "mkform/form_writer.h"
-#include "mkform/payload_folder.h"
+#include "formwriter/form_writer.h"
+#include "installer/installer.h"
+#include "installer/pack.h"
+#include "payloadfolder/payload_folder.h"
+#include "pe/pe_checksum.h"
 #include "pe_samples.h"
+#include "sha256/sha256_blocks.h"
 #include "support/temp_dir.h"
+#include "toolerror/tool_error.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ std::array<Bytes, 4> Entries(std::array<std::size_t, 4> sizes, std::uint32_t see
 Bytes Installer(bool pe32_plus, bool signed_like, const std::array<Bytes, 4>& entries) {
   pe_samples::Built built = pe_samples::Build(
       pe_samples::SmallInstaller(pe32_plus, false, formwriter::BuildFormResource(entries)));
-  pechecksum::Set(built.file, built.at.optional_header + 64);
+  pe::SetChecksum(built.file, built.at.optional_header + 64);
   if (!signed_like) return built.file;
   // Signing appends the certificate table and names it in data directory 4.
   Bytes file = built.file;
@@ -63,7 +65,7 @@ class Pack : public ::testing::Test {
     for (int i = 0; i < 4; ++i) File(name + "/" + payloadfolder::FolderPath(i), entries[i]);
     return dir_.Path(name);
   }
-  Bytes Read(const std::string& path) { return fileio::Read(path); }
+  Bytes Read(const std::string& path) { return files::Read(path); }
 
   TempDir dir_;
 };
@@ -75,7 +77,7 @@ TEST_F(Pack, TheStubsOwnPayloadGivesTheStubByteForByte) {
   const std::string folder = Folder("payload", entries);
   for (const bool pe32_plus : {false, true}) {
     const std::string stub = File("stub.exe", Installer(pe32_plus, false, entries));
-    EXPECT_FALSE(kit::Pack(stub, folder, dir_.Path("out.exe")));
+    EXPECT_FALSE(installer::Pack(stub, folder, dir_.Path("out.exe")));
     EXPECT_TRUE(Read(dir_.Path("out.exe")) == Read(stub)) << "PE32+ " << pe32_plus;
   }
 }
@@ -100,9 +102,9 @@ TEST_F(Pack, CarriesTheFolderAndOnlyThePixelBlockAndChecksumChange) {
     const std::array<Bytes, 4> entries = Entries(sizes, 7);
     const Bytes stub = Installer(false, false, old_entries);
     const std::string out = dir_.Path("new.exe");
-    kit::Pack(File("stub.exe", stub), Folder("payload", entries), out);
+    installer::Pack(File("stub.exe", stub), Folder("payload", entries), out);
 
-    const kit::Installer packed = kit::ReadInstallerFile(out);
+    const installer::Installer packed = installer::ReadFile(out);
     for (int i = 0; i < 4; ++i) {
       const auto entry = packed.contents.entries[static_cast<std::size_t>(i)];
       EXPECT_TRUE(Bytes(entry.begin(), entry.end()) == entries[i]) << "entry " << i;
@@ -116,12 +118,29 @@ TEST_F(Pack, CarriesTheFolderAndOnlyThePixelBlockAndChecksumChange) {
   }
 }
 
+// The kit's stubs carry no patch (every Size -1); packing one gives the installer built for the
+// folder all the same.
+TEST_F(Pack, AStubThatCarriesNoPatchPacksAsAnyInstaller) {
+  const std::array<Bytes, 4> entries = Entries(kSizes, 1);
+  const std::string folder = Folder("payload", entries);
+  for (const bool pe32_plus : {false, true}) {
+    pe_samples::Built built = pe_samples::Build(
+        pe_samples::SmallInstaller(pe32_plus, false, formwriter::BuildStubFormResource()));
+    pe::SetChecksum(built.file, built.at.optional_header + 64);
+    const std::string stub = File("stub.exe", built.file);
+    EXPECT_FALSE(installer::ReadFile(stub).contents.CarriesPatch());
+    EXPECT_FALSE(installer::Pack(stub, folder, dir_.Path("out.exe")));
+    EXPECT_TRUE(Read(dir_.Path("out.exe")) == Installer(pe32_plus, false, entries))
+        << "PE32+ " << pe32_plus;
+  }
+}
+
 TEST_F(Pack, ASignatureIsLeftOut) {
   const std::array<Bytes, 4> entries = Entries(kSizes, 1);
   const std::array<Bytes, 4> other = Entries({5, 6, 7, 8}, 3);
   for (const bool pe32_plus : {false, true}) {
     const std::string stub = File("signed.exe", Installer(pe32_plus, true, entries));
-    EXPECT_TRUE(kit::Pack(stub, Folder("other", other), dir_.Path("out.exe")));
+    EXPECT_TRUE(installer::Pack(stub, Folder("other", other), dir_.Path("out.exe")));
     EXPECT_TRUE(Read(dir_.Path("out.exe")) == Installer(pe32_plus, false, other))
         << "PE32+ " << pe32_plus;
   }
@@ -150,7 +169,7 @@ TEST_F(Pack, FailuresGiveOneLineAndLeaveNoOutput) {
     std::string message;
   } cases[] = {
       {"a missing stub", dir_.Path("none.exe"), good_folder, out,
-       "cannot read " + dir_.Path("none.exe") + ": No such file or directory"},
+       dir_.Path("none.exe") + ": cannot be read: No such file or directory"},
       {"a stub that is not a PE", not_pe, good_folder, out,
        not_pe + ": not an installer of this project: not a PE file: no MZ signature"},
       {"a PE without the form", without_form, good_folder, out,
@@ -158,23 +177,23 @@ TEST_F(Pack, FailuresGiveOneLineAndLeaveNoOutput) {
       {"a truncated installer", truncated, good_folder, out,
        truncated + ": not an installer of this project: data of section .rsrc"},
       {"a missing folder", good_stub, dir_.Path("nowhere"), out,
-       "payload directory " + dir_.Path("nowhere") + " does not exist"},
+       dir_.Path("nowhere") + ": no such folder"},
       {"a missing file", good_stub, dir_.Path("short"), out,
        dir_.Path("short") + ": missing Data/25"},
       {"a payload one byte too large", good_stub, dir_.Path("large"), out,
        dir_.Path("large") + ": the four files take 3,999,969 bytes"},
       {"an output in a folder that does not exist", good_stub, good_folder,
        dir_.Path("nowhere/Oprava.exe"),
-       "cannot write " + dir_.Path("nowhere/Oprava.exe") + ": the folder " + dir_.Path("nowhere") +
+       dir_.Path("nowhere/Oprava.exe") + ": cannot be written: the folder " + dir_.Path("nowhere") +
            " does not exist"},
       {"an output that is a folder", good_stub, good_folder, dir_.Path("out"),
-       "cannot write " + dir_.Path("out") + ": is a directory"},
+       dir_.Path("out") + ": cannot be written: is a directory"},
   };
   for (const auto& c : cases) {
     try {
-      kit::Pack(c.stub, c.folder, c.out);
+      installer::Pack(c.stub, c.folder, c.out);
       ADD_FAILURE() << c.name << ": packed";
-    } catch (const std::runtime_error& error) {
+    } catch (const toolerror::Error& error) {
       const std::string what = error.what();
       EXPECT_EQ(what.find(c.message), 0u) << c.name << ": " << what;
       EXPECT_EQ(what.find('\n'), std::string::npos) << c.name << ": " << what;
@@ -199,23 +218,23 @@ TEST(PeChecksum, IsTheFoldedSumOfSixteenBitWords) {
   for (const auto& c : cases) {
     Bytes file =
         c.fill != 0 ? Bytes(c.size, c.fill) : Random(c.size, static_cast<std::uint32_t>(c.size));
-    EXPECT_EQ(pechecksum::Compute(file, c.checksum_at), ChecksumByWords(file, c.checksum_at))
+    EXPECT_EQ(pe::Checksum(file, c.checksum_at), ChecksumByWords(file, c.checksum_at))
         << c.size << " bytes, field at " << c.checksum_at;
     // The field's own bytes do not count.
-    pechecksum::Set(file, c.checksum_at);
-    EXPECT_EQ(pechecksum::Compute(file, c.checksum_at), ChecksumByWords(file, c.checksum_at));
+    pe::SetChecksum(file, c.checksum_at);
+    EXPECT_EQ(pe::Checksum(file, c.checksum_at), ChecksumByWords(file, c.checksum_at));
   }
 }
 
 TEST(Sha256Blocks, TheExtensionsAgreeWithThePortableFunction) {
-  if (!inspect::sha256::HasShaExtensions()) GTEST_SKIP() << "no SHA extensions here";
+  if (!sha256::HasShaExtensions()) GTEST_SKIP() << "no SHA extensions here";
   for (const std::size_t blocks : {1u, 2u, 3u, 17u, 1000u}) {
     const Bytes data = Random(64 * blocks, static_cast<std::uint32_t>(blocks));
     std::uint32_t portable[8] = {1, 2, 3, 4, 0x89abcdef, 0xfedcba98, 0x76543210, 0x0f1e2d3c};
     std::uint32_t extensions[8];
     std::copy(portable, portable + 8, extensions);
-    inspect::sha256::PortableBlocks(portable, data.data(), blocks);
-    inspect::sha256::ShaExtensionBlocks(extensions, data.data(), blocks);
+    sha256::PortableBlocks(portable, data.data(), blocks);
+    sha256::ShaExtensionBlocks(extensions, data.data(), blocks);
     EXPECT_TRUE(std::equal(portable, portable + 8, extensions)) << blocks << " blocks";
   }
 }

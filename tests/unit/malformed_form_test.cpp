@@ -12,7 +12,7 @@
 #include "forms/exceptions.h"
 #include "forms/graphics.h"
 #include "forms/stored_form.h"
-#include "mkform/form_writer.h"
+#include "formwriter/form_writer.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "mkform/form_writer.h"
-#include "mkform/payload_folder.h"
+#include "formwriter/form_writer.h"
 #include "patch/patch.h"
 #include "payload/container.h"
+#include "payloadfolder/payload_folder.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST_F(MkformTest, FailuresLeaveNoOutput) {
   // An output that cannot be written.
   EXPECT_EQ(
       Mkform({Path("no/such/dir/out.bin"), Path("one"), Path("one"), Path("one"), Path("one")}), 1);
-  EXPECT_NE(Stderr().find("cannot write " + Path("no/such/dir/out.bin") + ": the folder"),
+  EXPECT_NE(Stderr().find(Path("no/such/dir/out.bin") + ": cannot be written: the folder"),
             std::string::npos)
       << Stderr();
   ExpectOnly({"big", "full.bin", "none", "one", "two"});
@@ -222,9 +222,8 @@ TEST_F(MkformTest, PayloadFolderFailuresLeaveNoOutput) {
   };
   const auto drop = [&](const char* relative) { fs::remove(game + "/" + relative); };
   const Case cases[] = {
-      {"no folder", [] {}, "payload directory " + game + " does not exist"},
-      {"a file for the folder", [&] { Write(game, Bytes(3, 1)); },
-       "payload directory " + game + " is not a directory"},
+      {"no folder", [] {}, game + ": no such folder"},
+      {"a file for the folder", [&] { Write(game, Bytes(3, 1)); }, game + ": is not a folder"},
       {"no Data/25",
        [&] {
          LayGameFolder(game);
@@ -276,6 +275,21 @@ TEST_F(MkformTest, PayloadFolderFailuresLeaveNoOutput) {
   }
 }
 
+// The stub's form: the same size and layout as any, a directory that carries no patch.
+TEST_F(MkformTest, StubCarriesNoPatch) {
+  ASSERT_EQ(Mkform({Path("stub.bin"), "--stub"}), 0) << Stderr();
+  const Bytes form = Read(Path("stub.bin"));
+  EXPECT_TRUE(form == formwriter::BuildStubFormResource());
+  ASSERT_EQ(form.size(), 4001463u);
+  const std::size_t block = 1460;  // where the pixel block starts in the form
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Bytes record(form.begin() + block + 8 * i, form.begin() + block + 8 * i + 8);
+    EXPECT_TRUE(record == Bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})) << "record " << i;
+  }
+  EXPECT_TRUE(std::all_of(form.begin() + block + 32, form.end() - 3,
+                          [](std::uint8_t byte) { return byte == 0; }));
+}
+
 TEST_F(MkformTest, WrongCommandLinesShowTheUsage) {
   const std::vector<std::vector<std::string>> lines = {
       {},
@@ -290,6 +304,7 @@ TEST_F(MkformTest, WrongCommandLinesShowTheUsage) {
       {"out.bin", "--other", "dir"},
       {"--payload", "dir"},
       {"--sample", "--payload", "dir"},
+      {"out.bin", "--stub", "extra"},
   };
   for (const auto& line : lines) {
     EXPECT_EQ(Mkform(line), 2);

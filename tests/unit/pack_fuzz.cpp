@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "kit/pack.h"
-#include "mkform/payload_folder.h"
+#include "installer/pack.h"
+#include "payloadfolder/payload_folder.h"
 #include "pack_fuzz_input.h"
 #include "support/fuzz_seeds.h"
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool signature_removed = false;
   try {
     const pe_samples::Bytes packed =
-        kit::PackInstaller(std::move(stub), "stub", folder.Path(), signature_removed);
+        installer::PackInstaller(std::move(stub), "stub", folder.Path(), signature_removed);
     volatile std::uint8_t sink = packed.empty() ? 0 : packed.back();
     (void)sink;
   } catch (const std::runtime_error&) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "mkform/form_writer.h"
+#include "formwriter/form_writer.h"
 #include "pe_samples.h"
 
 namespace pack_fuzz {

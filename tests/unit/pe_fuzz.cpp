@@ -1,29 +1,30 @@
-// libFuzzer entry: the whole path inspect reads an installer by (PE headers, sections, resource
+// libFuzzer entry: the whole path the kit reads an installer by (PE headers, sections, resource
 // tree, stored form, bitmap, directory records, the hashes of the entries), and the resource
-// lookup for another resource. Any input must either read or raise InspectError; the sanitizers
-// report every read outside the input.
+// lookup for another resource. Any input must either read or raise toolerror::Error; the
+// sanitizers report every read outside the input.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "inspect/installer.h"
-#include "inspect/pe_resources.h"
-#include "inspect/sha256.h"
+#include "installer/installer.h"
+#include "pe/pe_image.h"
+#include "sha256/sha256.h"
+#include "toolerror/tool_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
   volatile char sink = 0;
   try {
-    const inspect::InstallerContents contents = inspect::ReadInstaller(file);
-    for (const auto& entry : contents.entries) sink = sink ^ inspect::Sha256Hex(entry)[0];
-  } catch (const inspect::InspectError&) {
+    const installer::Contents contents = installer::Read(file);
+    for (const auto& entry : contents.entries) sink = sink ^ sha256::Hex(entry)[0];
+  } catch (const toolerror::Error&) {
   }
   try {
-    const inspect::PeHeaders headers = inspect::ReadPeHeaders(file);
-    for (const std::uint8_t byte : inspect::FindResource(file, headers, 14, "MAINICON")) {
+    const pe::Headers headers = pe::ReadHeaders(file);
+    for (const std::uint8_t byte : pe::FindResource(file, headers, 14, "MAINICON")) {
       sink = static_cast<char>(sink ^ byte);
     }
-  } catch (const inspect::InspectError&) {
+  } catch (const toolerror::Error&) {
   }
   return 0;
 }

@@ -11,7 +11,7 @@
 #include "forms/application.h"
 #include "forms/backend.h"
 #include "forms/exceptions.h"
-#include "mkform/form_writer.h"
+#include "formwriter/form_writer.h"
 
 namespace {
 

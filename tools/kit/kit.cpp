@@ -1,19 +1,20 @@
 #include "kit/kit.h"
 
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
-#include "inspect/game_folder.h"
-#include "inspect/listing.h"
+#include "installer/installer.h"
+#include "installer/listing.h"
+#include "installer/pack.h"
 #include "kit/console.h"
-#include "kit/pack.h"
+#include "payloadfolder/payload_folder.h"
+#include "toolerror/tool_error.h"
 
 namespace kit {
 namespace {
 
-using fileio::Path;
-using fileio::Text;
+using files::Path;
+using files::Text;
 
 constexpr const char* kUsage =
     "usage: oprava-kit pack STUB FOLDER OUT   OUT: the installer STUB carrying the four files of "
@@ -25,31 +26,32 @@ constexpr const char* kUsage =
     "Oprava.exe beside FOLDER\n"
     "A folder laid out like the game holds Duskhollow.exe, Data/tutorial, Data/25 and Game.ini.\n";
 
-std::string Listing(const Path& exe, const Installer& installer) {
-  std::ostringstream out;
-  inspect::PrintListing(out, Text(exe), installer.contents);
-  return out.str();
+std::string Listing(const Path& exe, const installer::Installer& read) {
+  return installer::Listing(Text(exe), read.contents);
 }
 
 int List(const Path& exe) {
-  WriteOut(Listing(exe, ReadInstallerFile(exe)));
+  WriteOut(Listing(exe, installer::ReadFile(exe)));
   return 0;
 }
 
 int Verify(const Path& exe, const Path& folder) {
-  const Installer installer = ReadInstallerFile(exe);
-  std::ostringstream out;
-  const bool match = inspect::VerifyEntries(out, installer.contents, folder);
-  WriteOut(Listing(exe, installer) + out.str());
-  return match ? 0 : 1;
+  const installer::Installer read = installer::ReadPatch(exe);
+  const std::vector<std::string> differences =
+      payloadfolder::Differences(read.contents.entries, folder);
+  std::string said = Listing(exe, read);
+  for (const std::string& difference : differences) said += "verify: " + difference + "\n";
+  if (differences.empty()) said += "verify: all four entries match " + Text(folder) + "\n";
+  WriteOut(said);
+  return differences.empty() ? 0 : 1;
 }
 
 int Extract(const Path& exe, const Path& dir) {
-  const Installer installer = ReadInstallerFile(exe);
-  WriteOut(Listing(exe, installer));
+  const installer::Installer read = installer::ReadPatch(exe);
+  WriteOut(Listing(exe, read));
   std::ostringstream out;
   try {
-    inspect::ExtractEntries(out, installer.contents, dir);
+    payloadfolder::WriteEntries(out, read.contents.entries, dir);
   } catch (...) {
     WriteOut(out.str());
     throw;
@@ -60,10 +62,10 @@ int Extract(const Path& exe, const Path& dir) {
 
 // Packs, then reads the new installer back from its file and lists it.
 int PackAndList(const Path& stub, const Path& folder, const Path& out) {
-  const bool signature_removed = Pack(stub, folder, out);
+  const bool signature_removed = installer::Pack(stub, folder, out);
   std::string said = "pack: " + Text(out) + " is " + Text(stub) + " carrying the payload of " +
                      Text(folder) + ":\n";
-  said += Listing(out, ReadInstallerFile(out));
+  said += Listing(out, installer::ReadFile(out));
   if (signature_removed) {
     said += "pack: " + Text(stub) + " was signed; that signature does not cover the new payload " +
             "and is left out: sign " + Text(out) + " again\n";
@@ -75,15 +77,15 @@ int PackAndList(const Path& stub, const Path& folder, const Path& out) {
 // A folder dropped onto the tool: packed with the kit's own stub into Oprava.exe beside it.
 int Drop(Path folder) {
   if (!folder.has_filename()) folder = folder.parent_path();  // "Patch\" names "Patch"
-  const Path stub = fileio::OwnExecutable().parent_path() / "stub" / "Oprava.exe";
+  const Path stub = files::OwnExecutable().parent_path() / "stub" / "Oprava.exe";
   const Path out = folder.parent_path() / "Oprava.exe";
-  if (fileio::KindOf(out) != fileio::Kind::kMissing) {
+  if (files::KindOf(out) != files::Kind::kMissing) {
     try {
-      ReadInstallerFile(out);
-    } catch (const std::runtime_error&) {
-      throw std::runtime_error(Text(out) +
-                               " is there and is not an installer of this project; it is " +
-                               "left as it is (move it away and try again)");
+      installer::ReadFile(out);
+    } catch (const toolerror::Error&) {
+      throw toolerror::Error(Text(out),
+                             "is there and is not an installer of this project; it is "
+                             "left as it is (move it away and try again)");
     }
   }
   return PackAndList(stub, folder, out);
@@ -95,7 +97,7 @@ int Dispatch(const std::vector<Path>& args) {
   if (verb == "list" && args.size() == 2) return List(args[1]);
   if (verb == "verify" && args.size() == 3) return Verify(args[1], args[2]);
   if (verb == "extract" && args.size() == 3) return Extract(args[1], args[2]);
-  if (args.size() == 1 && fileio::KindOf(args[0]) == fileio::Kind::kDirectory) {
+  if (args.size() == 1 && files::KindOf(args[0]) == files::Kind::kDirectory) {
     return Drop(args[0]);
   }
   WriteErr(kUsage);

@@ -1,22 +1,23 @@
 // oprava-kit: the patch maintainer's tool, on Linux and on Windows.
 //
 //   oprava-kit pack STUB FOLDER OUT   OUT: the installer STUB carrying the four files of FOLDER
-//   oprava-kit list EXE               what an installer carries
+//   oprava-kit list EXE               what an installer carries (a stub: that it carries no patch)
 //   oprava-kit verify EXE FOLDER      its entries against a folder laid out like the game
 //   oprava-kit extract EXE DIR        its entries written under DIR at their game paths
 //   oprava-kit FOLDER                 FOLDER packed with stub/Oprava.exe beside the tool into
 //                                     Oprava.exe beside FOLDER (a folder dropped onto the tool)
 //
 // Exit 0 when all went well (verify: only when all four entries match), 1 for anything that
-// failed, with one line naming the file and the reason, 2 for a wrong command line.
+// failed, with one line "oprava-kit: FILE: why", 2 for a wrong command line. verify and extract
+// refuse a stub; pack takes one.
 #pragma once
 
 #include <vector>
 
-#include "mkform/file_io.h"
+#include "files/files.h"
 
 namespace kit {
 
-int Run(const std::vector<fileio::Path>& args);
+int Run(const std::vector<files::Path>& args);
 
 }  // namespace kit

@@ -1,5 +1,5 @@
 #include "kit/kit.h"
 
 int main(int argc, char** argv) {
-  return kit::Run(std::vector<fileio::Path>(argv + 1, argv + argc));
+  return kit::Run(std::vector<files::Path>(argv + 1, argv + argc));
 }

@@ -2,5 +2,5 @@
 #include "kit/kit.h"
 
 int wmain(int argc, wchar_t** argv) {
-  return kit::Run(std::vector<fileio::Path>(argv + 1, argv + argc));
+  return kit::Run(std::vector<files::Path>(argv + 1, argv + argc));
 }

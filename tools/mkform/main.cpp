@@ -2,9 +2,12 @@
 //
 //   mkform OUTPUT ENTRY0 ENTRY1 ENTRY2 ENTRY3
 //   mkform OUTPUT --payload DIR
+//   mkform OUTPUT --stub
 //   mkform --sample DIR [--game FILE]
 //
-// The sample payload is a folder laid out like the game, as a maintainer's payload is.
+// The sample payload is a folder laid out like the game, as a maintainer's payload is. --stub
+// writes the form of a stub: a directory that carries no patch, for the kit to pack a payload
+// into. The build's tool, not a verb of the kit: a maintainer never writes a form, only packs one.
 //
 // Outputs are written beside their final name and renamed into place, and only when their bytes
 // change, so the build may run mkform every time without rebuilding what depends on it. A failed
@@ -12,33 +15,40 @@
 // the result of this run.
 #include <array>
 #include <iostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "mkform/file_io.h"
-#include "mkform/form_writer.h"
-#include "mkform/payload_folder.h"
+#include "files/files.h"
+#include "formwriter/form_writer.h"
 #include "payload/container.h"
+#include "payloadfolder/payload_folder.h"
+#include "toolerror/tool_error.h"
 
 namespace {
 
-using fileio::Path;
+using files::Path;
 using formwriter::Bytes;
 
 constexpr const char* kUsage =
     "usage: mkform OUTPUT ENTRY0 ENTRY1 ENTRY2 ENTRY3\n"
     "       mkform OUTPUT --payload DIR\n"
+    "       mkform OUTPUT --stub\n"
     "       mkform --sample DIR [--game FILE]\n";
 
-int BuildResource(const Path& output, const std::array<Bytes, 4>& entries) {
-  fileio::WriteIfChanged(output, formwriter::BuildFormResource(entries));
+int BuildResource(const Path& output, const formwriter::Entries& entries) {
+  files::WriteIfChanged(output, formwriter::BuildFormResource(entries));
   return 0;
 }
 
-int BuildFromFiles(const Path& output, const std::array<std::string, 4>& paths) {
-  std::array<Bytes, 4> entries;
-  for (std::size_t i = 0; i < paths.size(); ++i) entries[i] = fileio::Read(paths[i]);
+int BuildStub(const Path& output) {
+  files::WriteIfChanged(output, formwriter::BuildStubFormResource());
+  return 0;
+}
+
+int BuildFromFiles(const Path& output,
+                   const std::array<std::string, container::kEntryCount>& paths) {
+  formwriter::Entries entries;
+  for (std::size_t i = 0; i < paths.size(); ++i) entries[i] = files::Read(paths[i]);
   return BuildResource(output, entries);
 }
 
@@ -46,9 +56,9 @@ int BuildFromFolder(const Path& output, const Path& dir) {
   try {
     return BuildResource(output, payloadfolder::ReadPayloadFolder(dir));
   } catch (...) {
-    if (fileio::KindOf(output) != fileio::Kind::kDirectory) fileio::RemoveFile(output);
+    if (files::KindOf(output) != files::Kind::kDirectory) files::RemoveFile(output);
     Path temporary = output;
-    fileio::RemoveFile(temporary += ".tmp");
+    files::RemoveFile(temporary += ".tmp");
     throw;
   }
 }
@@ -56,19 +66,19 @@ int BuildFromFolder(const Path& output, const Path& dir) {
 int WriteSample(const Path& dir, const std::string& game) {
   Bytes game_entry;
   if (!game.empty()) {
-    game_entry = fileio::Read(game);
+    game_entry = files::Read(game);
     const std::size_t size = static_cast<std::size_t>(container::kBuiltEntrySizes[0]);
     if (game_entry.size() > size) {
-      throw std::runtime_error(game + " has " + std::to_string(game_entry.size()) +
-                               " bytes; entry 0 holds " + std::to_string(size));
+      throw toolerror::Error(game, "has " + std::to_string(game_entry.size()) +
+                                       " bytes; entry 0 holds " + std::to_string(size));
     }
     game_entry.resize(size, 0);
   }
   for (int i = 0; i < container::kEntryCount; ++i) {
     const Path path = payloadfolder::EntryPath(dir, i);
-    fileio::CreateDirectories(path.parent_path());
+    files::CreateDirectories(path.parent_path());
     const Bytes entry = (i == 0 && !game.empty()) ? game_entry : formwriter::SampleEntry(i);
-    fileio::WriteIfChanged(path, entry);
+    files::WriteIfChanged(path, entry);
   }
   return 0;
 }
@@ -80,6 +90,7 @@ int Run(const std::vector<std::string>& args) {
   if (args.size() == 3 && args[0] != "--sample" && args[1] == "--payload") {
     return BuildFromFolder(args[0], args[2]);
   }
+  if (args.size() == 2 && args[0] != "--sample" && args[1] == "--stub") return BuildStub(args[0]);
   if (args.size() == 2 && args[0] == "--sample") return WriteSample(args[1], "");
   if (args.size() == 4 && args[0] == "--sample" && args[2] == "--game") {
     return WriteSample(args[1], args[3]);

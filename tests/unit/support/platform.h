@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "mkform/form_writer.h"
+#include "formwriter/form_writer.h"
 
 class TempDir;
 

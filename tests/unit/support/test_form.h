@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "mkform/form_writer.h"
+#include "formwriter/form_writer.h"
 #include "shell/form1.h"
 
 // Four small, distinct entries: entry i holds a few bytes naming it.

@@ -1,0 +1,78 @@
+// Files for the tools, on Linux and on Windows: paths are std::filesystem::path, so on Windows
+// they stay UTF-16 and reach the wide functions, and a folder named in any script works under any
+// ANSI code page. A write goes to a temporary file beside the target and is renamed into place,
+// so a failed run never leaves a half-written file. Failures raise toolerror::Error naming the
+// path. files.cpp holds what is the same on both; files_posix.cpp and files_win32.cpp the rest.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace files {
+
+// The tools' one byte buffer.
+using Bytes = std::vector<std::uint8_t>;
+using Path = std::filesystem::path;
+
+enum class Kind { kMissing, kFile, kDirectory, kOther };
+
+// What is at `path`, following links.
+Kind KindOf(const Path& path);
+
+// A file open for reading, closed when the reader goes.
+class Reader {
+ public:
+  // Throws "PATH: cannot be read: reason".
+  explicit Reader(const Path& path);
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  std::int64_t Size() const { return size_; }
+  // Fills `into` from where the last read ended. Throws naming the file when a read fails or the
+  // file ends first.
+  void ReadExactly(std::span<std::uint8_t> into);
+
+ private:
+  Path path_;
+  std::intptr_t handle_;  // a file descriptor, or a Windows HANDLE
+  std::int64_t size_ = 0;
+};
+
+// The bytes of `path`. Throws naming the path when it is not a readable file.
+Bytes Read(const Path& path);
+
+// Replaces `path` by `bytes`. Throws naming the path and the reason; nothing is left behind,
+// neither the file nor the temporary one.
+void Write(const Path& path, std::span<const std::uint8_t> bytes);
+
+// Writes only when `path` does not already hold exactly `bytes`, so that an unchanged file keeps
+// its date and what is built from it is not rebuilt. True when it wrote.
+bool WriteIfChanged(const Path& path, std::span<const std::uint8_t> bytes);
+
+// Creates the folder `path` and the folders above it that are missing. Throws naming the folder
+// that cannot be made.
+void CreateDirectories(const Path& path);
+
+// Removes the file `path` if it is there; false when it stays.
+bool RemoveFile(const Path& path);
+
+// The running program's own executable file.
+Path OwnExecutable();
+
+// A path as UTF-8 text, for messages.
+std::string Text(const Path& path);
+
+// "4,001,463": byte counts as the tools' messages show them.
+std::string Grouped(std::int64_t value);
+
+// Platform parts of Write and the rest: the temporary file, written whole, renamed over `path`.
+// The caller has checked that the folder exists.
+void WriteAndRename(const Path& temporary, const Path& path, std::span<const std::uint8_t> bytes);
+// Creates one folder whose parent exists; true when it is there afterwards.
+bool MakeDirectory(const Path& path);
+
+}  // namespace files

@@ -1,0 +1,150 @@
+// Files for the tools on Windows: the wide functions, so that names in any script work whatever
+// the ANSI code page. Only functions Windows XP has.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "files/files.h"
+#include "toolerror/tool_error.h"
+
+namespace files {
+namespace {
+
+// The system's text for an error code, as UTF-8, without the trailing full stop and line break.
+std::string Reason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0) return "error " + std::to_string(error);
+  std::wstring wide(text, length);
+  LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.' ||
+                           wide.back() == L' ')) {
+    wide.pop_back();
+  }
+  return Text(Path(wide));
+}
+
+// A handle closed when it goes.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  // Closes now; false when the close fails.
+  bool Close() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(handle) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Reads and writes go in pieces a DWORD counts.
+constexpr std::size_t kPiece = 1u << 30;
+
+}  // namespace
+
+Kind KindOf(const Path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Kind::kMissing;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Kind::kDirectory;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return Kind::kOther;
+  return Kind::kFile;
+}
+
+Reader::Reader(const Path& path)
+    : path_(path),
+      handle_(reinterpret_cast<std::intptr_t>(
+          CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // Opening a folder fails with "access denied"; say what it is instead.
+    const DWORD error = GetLastError();
+    throw toolerror::Error(
+        Text(path),
+        "cannot be read: " + (KindOf(path) == Kind::kDirectory ? "is a directory" : Reason(error)));
+  }
+  LARGE_INTEGER size;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+    CloseHandle(handle);
+    throw toolerror::Error(Text(path), "cannot be read: not a regular file");
+  }
+  size_ = size.QuadPart;
+}
+
+Reader::~Reader() {
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+void Reader::ReadExactly(std::span<std::uint8_t> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const DWORD wanted = static_cast<DWORD>(std::min(into.size() - done, kPiece));
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), into.data() + done, wanted, &got, nullptr)) {
+      throw toolerror::Error(Text(path_), "cannot be read: " + Reason(GetLastError()));
+    }
+    if (got == 0) throw toolerror::Error(Text(path_), "cannot be read: it got shorter");
+    done += got;
+  }
+}
+
+void WriteAndRename(const Path& temporary, const Path& path, std::span<const std::uint8_t> bytes) {
+  const std::string failure = "cannot be written: ";
+  Handle out(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (out.get() == INVALID_HANDLE_VALUE)
+    throw toolerror::Error(Text(path), failure + Reason(GetLastError()));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD wanted = static_cast<DWORD>(std::min(bytes.size() - done, kPiece));
+    DWORD put = 0;
+    if (!WriteFile(out.get(), bytes.data() + done, wanted, &put, nullptr) || put == 0) {
+      const DWORD error = GetLastError();
+      out.Close();
+      DeleteFileW(temporary.c_str());
+      throw toolerror::Error(Text(path), failure + Reason(error));
+    }
+    done += put;
+  }
+  if (!out.Close() || !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    DeleteFileW(temporary.c_str());
+    throw toolerror::Error(Text(path), failure + Reason(error));
+  }
+}
+
+bool MakeDirectory(const Path& path) {
+  return CreateDirectoryW(path.c_str(), nullptr) || KindOf(path) == Kind::kDirectory;
+}
+
+bool RemoveFile(const Path& path) {
+  return DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+Path OwnExecutable() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    // Windows XP fills the whole buffer without a terminating zero when the name is longer; a
+    // length equal to the buffer's means it may be cut.
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0) return {};
+    if (length < name.size()) {
+      name.resize(length);
+      return name;
+    }
+    name.resize(name.size() * 2);
+  }
+}
+
+}  // namespace files

@@ -1,0 +1,31 @@
+#include "installer/listing.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "patch/patch.h"
+#include "sha256/sha256.h"
+
+namespace installer {
+
+std::string Listing(const std::string& file_name, const Contents& contents) {
+  std::ostringstream out;
+  out << file_name << ": " << pe::Describe(contents.pe) << ", RCDATA TFORM1 "
+      << files::Grouped(static_cast<std::int64_t>(contents.resource_bytes)) << " bytes\n";
+  out << "form " << contents.form_name << " (" << contents.form_class << "), picture "
+      << contents.width << " x " << contents.height << " at " << contents.bit_count << " bits\n";
+  if (!contents.CarriesPatch()) {
+    out << "no patch: " << contents.no_patch
+        << "; a stub, which oprava-kit pack puts a payload into\n";
+    return out.str();
+  }
+  for (std::size_t i = 0; i < contents.entries.size(); ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%zu  %-14s %9zu  ", i, TargetFiles[i],
+                  contents.entries[i].size());
+    out << line << sha256::Hex(contents.entries[i]) << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace installer
