@@ -35,8 +35,9 @@ Function SystemFunction(const char* dll, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-// Whether an open of `path` for `access` is refused for lack of rights. Shares everything, so a
-// holder never makes it fail; nothing is changed by an open.
+// Whether an open of `path` for `access` is refused for lack of rights. It shares everything, so
+// a holder can refuse it only with a sharing violation, which is no lack of rights; an open
+// changes nothing.
 bool AccessDenied(const std::string& path, DWORD access, DWORD flags) {
   const OwnedHandle file(CreateFileA(path.c_str(), access,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
