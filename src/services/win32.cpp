@@ -3,6 +3,7 @@
 
 #include "forms/exceptions.h"
 #include "services/services.h"
+#include "services/win32_handle.h"
 
 namespace {
 
@@ -93,23 +94,6 @@ void SetNormalAttributes(const std::string& path) {
 namespace {
 
 // A kernel handle, closed when the object goes.
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-  ~OwnedHandle() { Close(); }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-  void Close() {
-    if (Valid()) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE handle_;
-};
-
 // The rename request of NtSetInformationFile (FileRenameInformation): a name relative to an open
 // directory. Room for any name a path of MAX_PATH characters can end in.
 struct RenameRequest {

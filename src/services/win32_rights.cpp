@@ -9,18 +9,9 @@
 #include "forms/application.h"
 #include "forms/win32/win32_common.h"
 #include "services/services.h"
+#include "services/win32_handle.h"
 
 namespace {
-
-struct OwnedHandle {
-  HANDLE value;
-  explicit OwnedHandle(HANDLE handle) : value(handle) {}
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() {
-    if (value != nullptr && value != INVALID_HANDLE_VALUE) CloseHandle(value);
-  }
-};
 
 // A function of a system DLL, loaded by its full path so that no DLL of that name beside the
 // program is taken; nullptr where the system lacks either. The DLL stays loaded.
@@ -42,7 +33,7 @@ bool AccessDenied(const std::string& path, DWORD access, DWORD flags) {
   const OwnedHandle file(CreateFileA(path.c_str(), access,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, flags, nullptr));
-  return file.value == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED;
+  return !file.Valid() && GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 // The folder that holds `path`; "X:\" for a file in a drive's root.
@@ -145,9 +136,9 @@ TElevatedRun RunElevated(const std::string& argument) {
   // Started through a route that gives no process (none is expected for a program).
   if (info.hProcess == nullptr) return {TElevatedRun::NotStarted, 0};
   const OwnedHandle process(info.hProcess);
-  WaitAnswering(process.value);
+  WaitAnswering(process.Get());
   DWORD exit_code = 0;
-  if (!GetExitCodeProcess(process.value, &exit_code)) return {TElevatedRun::NotStarted, 0};
+  if (!GetExitCodeProcess(process.Get(), &exit_code)) return {TElevatedRun::NotStarted, 0};
   return {TElevatedRun::Ended, exit_code};
 }
 
