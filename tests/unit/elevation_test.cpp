@@ -168,6 +168,8 @@ TEST_F(ElevationTest, WorkerOutcomes) {
     SCOPED_TRACE(c.name);
     install_.InstallGame();  // the old files again
     std::filesystem::remove(LaunchLog());
+    worker_launches_ = 0;  // what this case's worker, if any, does
+    worker_left_copies_ = false;
     hostservices::Reset();
     GameNeedsRights();
     PlantCopies();
