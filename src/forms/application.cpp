@@ -91,6 +91,9 @@ void TApplication::CloseFromTaskbar() {
 
 int RunProgram(const std::function<void()>& body) {
   backend::RestrictDllSearch();
+  // Sharp at any display scale: the system draws each window at its monitor's DPI rather than
+  // stretching a 96 DPI picture of it, and the message dialog lays itself out for that DPI.
+  DeclareDpiAwareness(backend::DpiAwarenessFunctions());
   auto application = std::make_unique<TApplication>();
   Application = application.get();
   int exit_code = 0;

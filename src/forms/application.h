@@ -84,7 +84,8 @@ class TApplication : public TComponent {
 // The application object of the running program; set for the span of RunProgram.
 extern TApplication* Application;
 
-// Process start to exit: makes the application object, runs `body` (initialise, create the
+// Process start to exit: restricts the DLL search and declares the DPI awareness before any
+// window, makes the application object, runs `body` (initialise, create the
 // forms, run), destroys the application's components and gives the exit code: 0, or 1 after an
 // error escaped `body` and was shown in the last-chance box.
 int RunProgram(const std::function<void()>& body);

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "forms/dpi_awareness.h"
+
 struct TMessageDialogForm;
 class TForm;
 
@@ -27,6 +29,10 @@ constexpr int kShowDefault = 10;     // SW_SHOWDEFAULT
 // no DLL placed beside the program (a Downloads folder) or in its working directory is loaded.
 // Called first thing at process start, before any window exists.
 void RestrictDllSearch();
+
+// The system's functions that declare the process's DPI awareness; each empty where the system
+// lacks it. Looked up at run time: none is imported.
+TDpiAwarenessFunctions DpiAwarenessFunctions();
 
 // The show state the starting process passed, read once at process start; kShowDefault when
 // the starter passed none.

@@ -22,25 +22,25 @@ ALLOWED_IMPORTS = {
         GetStartupInfoA GetSystemDirectoryA GetSystemDirectoryW GetWindowsDirectoryA
         InitializeCriticalSection IsDBCSLeadByteEx LeaveCriticalSection LoadLibraryA LoadLibraryExA
         LoadLibraryW
-        LoadResource LockResource MoveFileA MultiByteToWideChar RaiseException ReadFile ReleaseSemaphore
+        LoadResource LockResource MoveFileA MulDiv MultiByteToWideChar RaiseException ReadFile ReleaseSemaphore
         SetFileAttributesA SetFilePointer SetLastError SetUnhandledExceptionFilter SizeofResource
         Sleep TlsAlloc TlsFree TlsGetValue TlsSetValue VirtualProtect VirtualQuery
         WaitForSingleObject WideCharToMultiByte WriteFile
         RtlCaptureContext RtlLookupFunctionEntry RtlUnwindEx RtlVirtualUnwind __C_specific_handler
     """,
     "user32.dll": """
-        AdjustWindowRectEx BeginPaint CharLowerBuffA CreateWindowExA DefWindowProcA DestroyWindow
+        AdjustWindowRectEx BeginPaint CharLowerBuffA CopyImage CreateWindowExA DefWindowProcA DestroyIcon DestroyWindow
         DialogBoxIndirectParamA DialogBoxIndirectParamW DispatchMessageA DrawTextA DrawTextW
         EnableWindow EndDialog EndPaint EnumThreadWindows GetActiveWindow GetClassInfoExA GetDC
         GetDlgItem GetFocus GetMessageA GetSystemMetrics GetWindowLongA GetWindowLongW
         GetWindowLongPtrA GetWindowLongPtrW GetWindowTextA IsIconic IsWindow IsWindowEnabled
         IsWindowVisible LoadCursorA LoadIconA LoadIconW MapDialogRect MessageBoxA MoveWindow
-        MsgWaitForMultipleObjects PeekMessageA PostQuitMessage RegisterClassExA ReleaseDC SendDlgItemMessageA SendDlgItemMessageW
+        MsgWaitForMultipleObjects PeekMessageA PostMessageW PostQuitMessage RegisterClassExA ReleaseDC SendDlgItemMessageA SendDlgItemMessageW
         SendMessageA SendMessageW SetActiveWindow SetDlgItemTextA SetDlgItemTextW SetFocus
         SetWindowLongA SetWindowLongW SetWindowLongPtrA SetWindowLongPtrW SetWindowPos
-        SetWindowTextA SetWindowTextW ShowWindow TranslateMessage UpdateWindow
+        SetWindowTextA SetWindowTextW ShowWindow SystemParametersInfoW TranslateMessage UpdateWindow
     """,
-    "gdi32.dll": "IntersectClipRect RestoreDC SaveDC SelectObject SetDIBitsToDevice",
+    "gdi32.dll": "GetDeviceCaps IntersectClipRect RestoreDC SaveDC SelectObject SetDIBitsToDevice",
     "msvcrt.dll": """
         __getmainargs __initenv __iob_func __mb_cur_max __p__acmdln __p__commode __p__fmode
         __set_app_type __setusermatherr _acmdln _amsg_exit _cexit _close _commode _errno _fmode

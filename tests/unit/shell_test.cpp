@@ -56,9 +56,11 @@ TEST_F(ShellTest, PatchRunsHiddenFromTheCreationHandlerThenTheFormShowsAndCloses
   EXPECT_EQ(ProgramMain(), 0);
 
   EXPECT_TRUE(checked);
-  // The DLL search is restricted before anything else, the first window included.
+  // The DLL search is restricted before anything else, and the DPI awareness declared, both
+  // before the first window.
   EXPECT_EQ(headless::Events(), (Events{
                                     "RestrictDllSearch",
+                                    "SetProcessDpiAwarenessContext",
                                     "CreateApplicationWindow Oprava",
                                     "MessageDialog Error",
                                     "CreateFormWindow 366,242 0x0",
@@ -134,10 +136,10 @@ TEST_F(ShellTest, StartupShowStates) {
     ASSERT_EQ(script.Shown().size(), 1u);
     EXPECT_EQ(script.Shown()[0].Text, PatchMessages::MsgNotInstalled);
     const Events& events = headless::Events();
-    ASSERT_GE(events.size(), 4u);
+    ASSERT_GE(events.size(), 5u);
     EXPECT_EQ(events[0], "RestrictDllSearch");
-    EXPECT_EQ(events[2], "MessageDialog Error");
-    EXPECT_EQ(Events(events.begin() + 4, events.end()), c.after_patch);
+    EXPECT_EQ(events[3], "MessageDialog Error");
+    EXPECT_EQ(Events(events.begin() + 5, events.end()), c.after_patch);
   }
 }
 
@@ -162,9 +164,45 @@ TEST_F(ShellTest, FormThatCannotBeBuiltEndsWithTheLastChanceBoxAndExitCode1) {
     EXPECT_TRUE(script.Shown().empty());  // the patch run never started
     EXPECT_EQ(Form1, nullptr);
     const Events& events = headless::Events();
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[2].rfind(std::string("LastChanceBox Exception ") + c.error_class, 0), 0u)
-        << events[2];
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[3].rfind(std::string("LastChanceBox Exception ") + c.error_class, 0), 0u)
+        << events[3];
+  }
+}
+
+// Both processes, the player's start and the worker, declare the best awareness the system has
+// before their first window; a system without the functions (Windows XP) is asked nothing.
+TEST_F(ShellTest, DpiAwarenessIsDeclaredBeforeTheFirstWindowAsFarAsTheSystemGoes) {
+  const struct {
+    const char* system;
+    headless::DpiSystem dpi;
+    Events declared;
+  } systems[] = {
+      {"Windows 10 1703 and later", {}, {"SetProcessDpiAwarenessContext"}},
+      {"Vista to Windows 10 1607", {false, false, true, true}, {"SetProcessDPIAware"}},
+      {"awareness set already (Wine, compatibility settings)",
+       {true, false, true, false},
+       {"SetProcessDpiAwarenessContext", "SetProcessDPIAware"}},
+      {"Windows XP", {false, false, false, false}, {}},
+  };
+  const std::vector<std::string> roles[] = {{}, {"/oprava-worker"}};
+  for (const auto& system : systems) {
+    for (const std::vector<std::string>& arguments : roles) {
+      SCOPED_TRACE(std::string(system.system) + (arguments.empty() ? ", player" : ", worker"));
+      headless::Reset();
+      headless::SetFormResource("TFORM1", resource_);
+      headless::SetDpiSystem(system.dpi);
+      DialogScript script({Click("OK")});
+
+      ProgramMain(arguments);
+
+      Events expected{"RestrictDllSearch"};
+      expected.insert(expected.end(), system.declared.begin(), system.declared.end());
+      expected.push_back("CreateApplicationWindow Oprava");
+      const Events& events = headless::Events();
+      ASSERT_GE(events.size(), expected.size());
+      EXPECT_EQ(Events(events.begin(), events.begin() + expected.size()), expected);
+    }
   }
 }
 

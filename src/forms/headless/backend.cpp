@@ -21,6 +21,7 @@ struct Window {
 
 struct State {
   int show_state = backend::kShowDefault;
+  headless::DpiSystem dpi;
   std::string executable = "C:\\Oprava.exe";
   std::map<std::string, std::span<const std::uint8_t>> resources;
   std::function<int(const TMessageDialogForm&)> dialog_handler;
@@ -71,6 +72,9 @@ void Reset() {
 void SetStartupShowState(int show_state) {
   Current().show_state = show_state;
 }
+void SetDpiSystem(DpiSystem system) {
+  Current().dpi = system;
+}
 void SetExecutableFileName(const std::string& path) {
   Current().executable = path;
 }
@@ -102,6 +106,24 @@ namespace backend {
 
 void RestrictDllSearch() {
   headless::AddEvent("RestrictDllSearch");
+}
+
+TDpiAwarenessFunctions DpiAwarenessFunctions() {
+  const headless::DpiSystem& system = Current().dpi;
+  TDpiAwarenessFunctions functions;
+  if (system.has_per_monitor_v2) {
+    functions.PerMonitorV2 = [takes = system.takes_per_monitor_v2] {
+      headless::AddEvent("SetProcessDpiAwarenessContext");
+      return takes;
+    };
+  }
+  if (system.has_system_aware) {
+    functions.SystemAware = [takes = system.takes_system_aware] {
+      headless::AddEvent("SetProcessDPIAware");
+      return takes;
+    };
+  }
+  return functions;
 }
 
 int StartupShowState() {

@@ -17,6 +17,17 @@ namespace headless {
 void Reset();
 
 void SetStartupShowState(int show_state);
+
+// Which of the functions that declare the DPI awareness the "system" has, and whether each takes
+// the declaration. A call is logged ("SetProcessDpiAwarenessContext", "SetProcessDPIAware");
+// a function the system lacks is never called. Fresh: Windows 10, which has and takes both.
+struct DpiSystem {
+  bool has_per_monitor_v2 = true;
+  bool takes_per_monitor_v2 = true;
+  bool has_system_aware = true;
+  bool takes_system_aware = true;
+};
+void SetDpiSystem(DpiSystem system);
 void SetExecutableFileName(const std::string& path);
 // The bytes must outlive their use: the form keeps views into them.
 void SetFormResource(const std::string& name, std::span<const std::uint8_t> bytes);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/backend.h"
+#include "forms/win32/win32_common.h"
 
 namespace backend {
 namespace {
@@ -21,9 +22,7 @@ constexpr const char* kWindowDlls[] = {"uxtheme.dll", "dwmapi.dll", "msimg32.dll
 
 template <typename Function>
 Function Kernel32Function(const char* name) {
-  // kernel32 is mapped into every process; GetProcAddress gives NULL where the system lacks it.
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
+  return win32::LoadedFunction<Function>("kernel32.dll", name);
 }
 
 std::string SystemDirectory() {

@@ -1,6 +1,8 @@
 // The message dialog: a real modal dialog built from a template made in memory, so that Esc and
-// the close box can each give their own result. The template only names the controls; the texts
-// are set and the layout is made in pixels when the dialog starts.
+// the close box can each give their own result. The template names the controls and the
+// system's message font, in which the dialog manager makes the dialog's font and its dialog
+// units at the dialog's DPI; the texts are set and the layout is made in pixels of that font
+// when the dialog starts, and again when the dialog moves to a monitor of another scale.
 //
 // The texts are Windows-1250 bytes. They are turned into UTF-16 from that code page and shown
 // through the wide functions, so that they read right whatever the system's ANSI code page is.
@@ -14,6 +16,7 @@
 
 #include "forms/backend.h"
 #include "forms/dialogs.h"
+#include "forms/win32/dpi.h"
 #include "forms/win32/win32_common.h"
 
 namespace backend {
@@ -30,8 +33,12 @@ constexpr int kButtonWidthDlu = 50;
 constexpr int kButtonHeightDlu = 14;
 constexpr int kButtonLabelPaddingDlu = 8;  // each side of a label wider than the button
 
-// Built word by word: a dialog template is a run of 16-bit words whose controls start on a
-// 32-bit boundary.
+// Posted to the dialog to lay it out again once the system has scaled it for another DPI.
+constexpr UINT kLayOutAgain = WM_APP + 1;
+
+// Built word by word: an extended dialog template (DLGTEMPLATEEX) is a run of 16-bit words
+// whose controls start on a 32-bit boundary. The extended form names the font's weight, italic
+// and character set besides its face and size.
 class DialogTemplate {
  public:
   void Word(WORD value) { words_.push_back(value); }
@@ -47,17 +54,18 @@ class DialogTemplate {
   void AlignDword() {
     if (words_.size() % 2 != 0) Word(0);
   }
-  // One control. Its text stays empty: it is set when the dialog starts.
+  // One control (DLGITEMTEMPLATEEX). Its text stays empty: it is set when the dialog starts.
   void Control(DWORD style, int id, WORD class_atom) {
     AlignDword();
-    Dword(style | WS_CHILD | WS_VISIBLE);  // style
+    Dword(0);                              // help context
     Dword(0);                              // extended style
+    Dword(style | WS_CHILD | WS_VISIBLE);  // style
     Short(0);                              // x, y, cx, cy in dialog units: laid out at start
     Short(0);
     Short(0);
     Short(0);
-    Word(static_cast<WORD>(id));  // control ID
-    Word(0xFFFF);                 // the class, as the atom of a predefined one
+    Dword(static_cast<DWORD>(id));  // control ID
+    Word(0xFFFF);                   // the class, as the atom of a predefined one
     Word(class_atom);
     String(L"");  // text
     Word(0);      // no creation data
@@ -71,21 +79,27 @@ class DialogTemplate {
 constexpr WORD kButtonAtom = 0x0080;
 constexpr WORD kStaticAtom = 0x0082;
 
-DialogTemplate MakeTemplate(const TMessageDialogForm& form) {
+DialogTemplate MakeTemplate(const TMessageDialogForm& form, const win32::DialogFont& font) {
   DialogTemplate dialog;
-  // DLGTEMPLATE
+  // DLGTEMPLATEEX
+  dialog.Word(1);       // version
+  dialog.Word(0xFFFF);  // the extended template's signature
+  dialog.Dword(0);      // help context
+  dialog.Dword(0);      // extended style
   dialog.Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);  // style
-  dialog.Dword(0);                                                                // ext. style
   dialog.Word(static_cast<WORD>(2 + form.Buttons.size()));  // number of controls
   dialog.Short(0);                                          // x, y, cx, cy: laid out at start
   dialog.Short(0);
   dialog.Short(0);
   dialog.Short(0);
-  dialog.Word(0);                  // no menu
-  dialog.Word(0);                  // the predefined dialog class
-  dialog.String(L"");              // caption, set at start
-  dialog.Word(8);                  // DS_SETFONT: point size
-  dialog.String(L"MS Shell Dlg");  // DS_SETFONT: typeface
+  dialog.Word(0);      // no menu
+  dialog.Word(0);      // the predefined dialog class
+  dialog.String(L"");  // caption, set at start
+  // DS_SETFONT: points, weight, italic and character set (one byte each), face.
+  dialog.Word(font.points);
+  dialog.Word(font.weight);
+  dialog.Word(static_cast<WORD>(font.italic | (font.charset << 8)));
+  dialog.String(font.face.c_str());
 
   // The icon, set at start from the system's icons.
   dialog.Control(SS_ICON, win32::kMessageDialogIconId, kStaticAtom);
@@ -167,21 +181,47 @@ SIZE DialogUnits(HWND dialog, int x, int y) {
   return {units.right, units.bottom};
 }
 
+// The icon's side in pixels: the system's icon size at the dialog's DPI.
+int IconSize(HWND dialog) {
+  return win32::SystemMetricForDpi(SM_CXICON, win32::WindowDpi(dialog));
+}
+
+// Shows the form's system icon at the dialog's size: the shared icon where that is the system's
+// own size, else a copy made from the icon's resource at that size, not a smaller icon stretched
+// (where no copy can be made, the shared one all the same).
+void SetIcon(HWND dialog, MessageDialogData& data) {
+  const int size = IconSize(dialog);
+  const HICON shared = LoadIconW(nullptr, MAKEINTRESOURCEW(data.form->Icon));
+  HICON icon = shared;
+  bool owned = false;
+  if (shared != nullptr && size != GetSystemMetrics(SM_CXICON)) {
+    if (const auto copy =
+            static_cast<HICON>(CopyImage(shared, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE))) {
+      icon = copy;
+      owned = true;
+    }
+  }
+  SendDlgItemMessageW(dialog, win32::kMessageDialogIconId, STM_SETICON,
+                      reinterpret_cast<WPARAM>(icon), 0);
+  if (data.owned_icon) DestroyIcon(data.icon);
+  data.icon = icon;
+  data.owned_icon = owned;
+}
+
 // Icon at the left, the text right of it (no wider than half the screen), the buttons in one row
-// centred under both; the whole dialog centred on the screen.
-void LayOut(HWND dialog, const TMessageDialogForm& form, const WideTexts& texts) {
+// centred under both, all in the dialog's font and at its DPI; the window sized around them.
+// Returns the window's size.
+SIZE LayOut(HWND dialog, const TMessageDialogForm& form) {
+  const WideTexts texts(form);
   const SIZE margin = DialogUnits(dialog, kMarginDlu, kMarginDlu);
   const SIZE icon_gap = DialogUnits(dialog, kIconTextGapDlu, kTextButtonsGapDlu);
   const SIZE button = DialogUnits(dialog, kButtonWidthDlu, kButtonHeightDlu);
   const SIZE padding = DialogUnits(dialog, kButtonLabelPaddingDlu, 0);
   const int button_gap = DialogUnits(dialog, kButtonGapDlu, 0).cx;
-  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
-  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
-  const int icon_width = GetSystemMetrics(SM_CXICON);
-  const int icon_height = GetSystemMetrics(SM_CYICON);
+  const int icon_size = IconSize(dialog);
 
   const DialogDc dc(dialog);
-  const SIZE text = dc.WrappedText(texts.text, screen_width / 2);
+  const SIZE text = dc.WrappedText(texts.text, GetSystemMetrics(SM_CXSCREEN) / 2);
   std::vector<int> button_widths;
   int buttons_width = 0;
   for (const std::wstring& label : texts.labels) {
@@ -189,31 +229,31 @@ void LayOut(HWND dialog, const TMessageDialogForm& form, const WideTexts& texts)
     buttons_width += button_widths.back() + (button_widths.size() > 1 ? button_gap : 0);
   }
 
-  const int body_height = std::max<int>(icon_height, text.cy);
-  const int content_width = std::max<int>(icon_width + icon_gap.cx + text.cx, buttons_width);
+  const int body_height = std::max<int>(icon_size, text.cy);
+  const int content_width = std::max<int>(icon_size + icon_gap.cx + text.cx, buttons_width);
   const int client_width = margin.cx + content_width + margin.cx;
   const int buttons_top = margin.cy + body_height + icon_gap.cy;
   const int client_height = buttons_top + button.cy + margin.cy;
 
-  MoveWindow(GetDlgItem(dialog, win32::kMessageDialogIconId), margin.cx, margin.cy, icon_width,
-             icon_height, FALSE);
+  MoveWindow(GetDlgItem(dialog, win32::kMessageDialogIconId), margin.cx, margin.cy, icon_size,
+             icon_size, TRUE);
   // A text of one or two lines sits level with the icon's middle.
-  MoveWindow(GetDlgItem(dialog, win32::kMessageDialogTextId), margin.cx + icon_width + icon_gap.cx,
-             margin.cy + (body_height - text.cy) / 2, text.cx, text.cy, FALSE);
+  MoveWindow(GetDlgItem(dialog, win32::kMessageDialogTextId), margin.cx + icon_size + icon_gap.cx,
+             margin.cy + (body_height - text.cy) / 2, text.cx, text.cy, TRUE);
   int left = (client_width - buttons_width) / 2;
   for (std::size_t i = 0; i < form.Buttons.size(); ++i) {
     MoveWindow(GetDlgItem(dialog, form.Buttons[i].Result), left, buttons_top, button_widths[i],
-               button.cy, FALSE);
+               button.cy, TRUE);
     left += button_widths[i] + button_gap;
   }
 
   RECT frame{0, 0, client_width, client_height};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  SetWindowPos(dialog, nullptr, (screen_width - width) / 2, (screen_height - height) / 2, width,
-               height, SWP_NOZORDER | SWP_NOACTIVATE);
+  const SIZE window{frame.right - frame.left, frame.bottom - frame.top};
+  SetWindowPos(dialog, nullptr, 0, 0, window.cx, window.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return window;
 }
 
 INT_PTR OnInitDialog(HWND dialog, MessageDialogData& data) {
@@ -224,9 +264,12 @@ INT_PTR OnInitDialog(HWND dialog, MessageDialogData& data) {
   SetDlgItemTextW(dialog, win32::kMessageDialogTextId, texts.text.c_str());
   for (std::size_t i = 0; i < form.Buttons.size(); ++i)
     SetDlgItemTextW(dialog, form.Buttons[i].Result, texts.labels[i].c_str());
-  SendDlgItemMessageW(dialog, win32::kMessageDialogIconId, STM_SETICON,
-                      reinterpret_cast<WPARAM>(data.icon), 0);
-  LayOut(dialog, form, texts);
+  SetIcon(dialog, data);
+  const SIZE window = LayOut(dialog, form);
+  // Centred on the screen.
+  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - window.cx) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - window.cy) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   if (form.DefaultButton >= 0 && form.DefaultButton < static_cast<int>(form.Buttons.size())) {
     const int default_id = form.Buttons[form.DefaultButton].Result;
@@ -270,6 +313,16 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
   return win32::Guarded(
       [&]() -> LRESULT {
         switch (message) {
+          case WM_DPICHANGED:
+            // Moved to a monitor of another scale (per-monitor awareness): the dialog manager
+            // makes the font anew for the new DPI and scales the window first; then the icon
+            // and the layout are made for it as at the start, where the window now is.
+            PostMessageW(dialog, kLayOutAgain, 0, 0);
+            return FALSE;
+          case kLayOutAgain:
+            SetIcon(dialog, *data);
+            LayOut(dialog, *data->form);
+            return TRUE;
           case WM_COMMAND:
             return OnCommand(dialog, *data, LOWORD(wparam));
           case WM_CLOSE:
@@ -287,8 +340,15 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
 
 int ShowMessageDialog(const TMessageDialogForm& form, WindowHandle owner) {
   const HWND owner_window = static_cast<HWND>(owner);
-  const DialogTemplate dialog = MakeTemplate(form);
-  MessageDialogData data{&form, LoadIconA(nullptr, MAKEINTRESOURCEA(form.Icon)), mrNone};
+  const DialogTemplate dialog = MakeTemplate(form, win32::MessageFont());
+  MessageDialogData data{&form, nullptr, false, mrNone};
+  // An icon made for the dialog's size goes with the dialog.
+  struct IconRelease {
+    MessageDialogData& data;
+    ~IconRelease() {
+      if (data.owned_icon) DestroyIcon(data.icon);
+    }
+  } const icon_release{data};
 
   const win32::TaskbarButtonScope taskbar_button(owner_window);
   const win32::DisabledTaskWindows modal(owner_window);

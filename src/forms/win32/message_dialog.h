@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "forms/dialogs.h"
 
 namespace backend::win32 {
@@ -17,8 +19,22 @@ constexpr int kMessageDialogTextId = 1001;
 // Passed as the dialog's init parameter and kept in DWLP_USER for its life.
 struct MessageDialogData {
   const TMessageDialogForm* form;
-  HICON icon;
+  HICON icon;  // the form's system icon at the dialog's size, owned when `owned_icon`
+  bool owned_icon;
   int result;  // what ended the dialog; mrNone while it is open
 };
+
+// The font a dialog template names: face, size in points, weight, italic, character set.
+struct DialogFont {
+  std::wstring face;
+  WORD points;
+  WORD weight;
+  BYTE italic;
+  BYTE charset;
+};
+
+// The system's message font (the non-client metrics' lfMessageFont), in points; where the
+// system names none, MS Shell Dlg 8 pt.
+DialogFont MessageFont();
 
 }  // namespace backend::win32

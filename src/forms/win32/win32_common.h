@@ -27,6 +27,15 @@ LRESULT Guarded(Handler&& handler, LRESULT on_error) {
   }
 }
 
+// A function of a system DLL the process has loaded already (kernel32, user32: both are
+// imported); nullptr where this Windows lacks it, which is how a later function is used on XP.
+template <typename Function>
+Function LoadedFunction(const char* dll, const char* name) {
+  const HMODULE module = GetModuleHandleA(dll);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 // The running program's full path through GetModuleFileNameA or GetModuleFileNameW; empty when
 // it cannot be had.
 template <class Char, class GetModuleFileName>
