@@ -4,6 +4,7 @@ EXE ?=
 VERIFY ?=
 EXTRACT ?=
 ELEVATE ?=
+DPI ?=
 SIGN_CERT ?=
 SIGN_KEY ?=
 # Relative paths are taken from where make was started.
@@ -51,7 +52,8 @@ fuzz: deps
 # The installer of this machine's Wine flavour (sample payload), then the demo on it.
 demo: tools
 	@f=$$(scripts/flavour); cmake --preset $$f -DOPRAVA_PAYLOAD= -DOPRAVA_ELEVATE=OFF >/dev/null && \
-	  cmake --build --preset $$f --target Oprava wine_driver >build/$$f-demo-build.log && scripts/demo
+	  cmake --build --preset $$f --target Oprava wine_driver >build/$$f-demo-build.log && \
+	  DPI="$(DPI)" scripts/demo
 
 inspect: tools
 	@OPRAVA_FROM="$(from)" scripts/inspect "$(EXE)" "$(VERIFY)" "$(EXTRACT)"
