@@ -312,7 +312,10 @@ TEST_F(Pack, FindsTheNamesAsWindowsDoes) {
     std::vector<std::pair<const char*, int>> copies;  // entry k at another name besides
     std::string error;                                // after "FOLDER: "; "" when it packs
   } cases[] = {
-      {"the usual case", usual, {}, ""},
+      {"the usual case, with names that only begin alike beside",
+       usual,
+       {{"Game.ini.bak", 3}, {"Duskhollow.ex", 0}, {"Data/25.old", 2}, {"Data2/25", 2}},
+       ""},
       {"as an installer may write them",
        {"DUSKHOLLOW.EXE", "DATA/Tutorial", "DATA/25", "GAME.INI"},
        {},
