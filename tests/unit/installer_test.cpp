@@ -1,8 +1,8 @@
 // The installer reader and the kit's list, verify and extract, on PE32 and PE32+ images built
 // here, signed-like or not: the listing; every cut and every lying field gives one error line and
 // no read outside the file (each input lies in a buffer of exactly its size, so the sanitizers
-// see a read past it); a stub's directory; verify and extract against a game folder; SHA-256
-// against the standard vectors and sha256sum.
+// see a read past it); a stub's directory; verify and extract against a game folder; pack's
+// output and warning through the tool; SHA-256 against the standard vectors and sha256sum.
 #include "installer/installer.h"
 
 #include <gtest/gtest.h>

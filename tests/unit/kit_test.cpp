@@ -1,7 +1,10 @@
-// The kit's library: packing a stub with a folder (the result, reproducibility, signatures, and
-// the one-line failures that leave nothing behind), the PE checksum, and SHA-256 on both paths.
+// The kit's library: packing a stub with a folder (the result, reproducibility, signatures, the
+// one-line failures that leave nothing behind, the game's executable that must be a Windows
+// program, the four names found as Windows finds them), the PE checksum, and SHA-256 on both
+// paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -42,7 +45,7 @@ std::array<Bytes, 4> Entries(std::array<std::size_t, 4> sizes, std::uint32_t see
   }
   const Bytes program = pe_samples::SmallProgram().file;
   EXPECT_GE(sizes[0], program.size());
-  std::copy(program.begin(), program.end(), entries[0].begin());
+  std::copy_n(program.begin(), std::min(program.size(), sizes[0]), entries[0].begin());
   return entries;
 }
 
