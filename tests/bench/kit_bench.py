@@ -9,6 +9,7 @@ usage: kit_bench.py KIT STUB WORK [RUNS]
 import random
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import time
@@ -17,6 +18,28 @@ from pathlib import Path
 TARGETS = ["Duskhollow.exe", "Data/tutorial", "Data/25", "Game.ini"]
 # About 4 MB, the whole entry area.
 SIZES = [3000000, 600000, 390000, 9968]
+
+
+def small_program():
+    """A PE32 i386 GUI program of 1,024 bytes whose one section returns 0: pack takes only a
+    Windows program as Duskhollow.exe, and bytes after the image are fine."""
+    header = bytearray(0x200)
+    header[0:2] = b"MZ"
+    struct.pack_into("<I", header, 0x3C, 0x40)  # e_lfanew
+    # Signature; COFF header: i386, one section, a PE32 optional header, executable 32-bit image.
+    struct.pack_into("<4sHHIIIHH", header, 0x40, b"PE\0\0", 0x14C, 1, 0, 0, 0, 224, 0x0102)
+    optional = 0x58
+    struct.pack_into("<HBBIIIIII", header, optional, 0x10B, 0, 0, 0x200, 0, 0, 0x1000, 0x1000,
+                     0x2000)  # magic, linker version, code and data sizes, entry point, bases
+    # Image base, alignments, Windows XP versions, image and header sizes, no checksum, the GUI
+    # subsystem, ASLR and DEP; stack and heap sizes, 16 data directories (all empty).
+    struct.pack_into("<IIIHHHHHHIIIIHH", header, optional + 28, 0x400000, 0x1000, 0x200, 5, 1, 0,
+                     0, 5, 1, 0, 0x2000, 0x200, 0, 2, 0x0140)
+    struct.pack_into("<IIIIII", header, optional + 72, 0x100000, 0x1000, 0x100000, 0x1000, 0, 16)
+    # .text: 1 byte in memory at 0x1000, 0x200 bytes of file at 0x200; code, read, execute.
+    struct.pack_into("<8sIIIIIIHHI", header, optional + 224, b".text", 1, 0x1000, 0x200, 0x200, 0,
+                     0, 0, 0, 0x60000020)
+    return bytes(header) + b"\x31\xC0\xC3" + bytes(0x1FD)  # xor eax, eax; ret
 
 
 def timed(commands):
@@ -35,7 +58,8 @@ def main():
     generator = random.Random(4)
     for target, size in zip(TARGETS, SIZES):
         (payload / target).parent.mkdir(parents=True, exist_ok=True)
-        (payload / target).write_bytes(generator.randbytes(size))
+        head = small_program() if target == "Duskhollow.exe" else b""
+        (payload / target).write_bytes(head + generator.randbytes(size - len(head)))
     packed, copied = work / "packed.exe", work / "copied.exe"
     pack = [[kit, "pack", stub, str(payload), str(packed)]]
     script = [["cp", stub, str(copied)], ["sha256sum"] + [str(payload / t) for t in TARGETS]]

@@ -48,10 +48,13 @@ no_installers() { [ ! -e build/win32/Oprava.exe ] && [ ! -e build/win64/Oprava.e
 # The SHA-256 the kit's listing gives for entry N of an installer.
 entry_sha() { build/host/tools/kit/oprava-kit list "$1" | awk -v n="$2" '$1 == n {print $4}'; }
 
-# A maintainer's own four files, in a folder whose path has spaces, with a stray file beside.
+# A maintainer's own four files, in a folder whose path has spaces, with a stray file beside; the
+# game's executable a real program (the demo game) with bytes of its own after it.
+demo32=build/win32/tests/wine/demo_game.exe
+demo64=build/win64/tests/wine/demo_game.exe
 game="$work/my game files"
 mkdir -p "$game/Data"
-head -c 300000 /dev/urandom >"$game/Duskhollow.exe"
+{ cat "$demo32" && head -c 100000 /dev/urandom; } >"$game/Duskhollow.exe"
 head -c 70000 /dev/urandom >"$game/Data/tutorial"
 head -c 50000 /dev/urandom >"$game/Data/25"
 printf '[Game]\r\nVersion=1.1\r\n' >"$game/Game.ini"
@@ -203,6 +206,8 @@ winkit=$root/build/kit/oprava-kit.exe
 [ "$flavour" = win64 ] && winkit=$root/build/win64/tools/kit/oprava-kit.exe
 windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 wine_kit() { OPRAVA_LC_ALL=en_US.UTF-8 scripts/wine-run "$@" </dev/null; }
+# PATH as the tool named TOOL (linux or wine) is given it.
+path_for() { if [ "$1" = wine ]; then windows "$2"; else printf '%s' "$2"; fi; }
 czech="$work/drop here/Oprava češtiny"
 mkdir -p "$work/drop here"
 cp -r "$game" "$czech"
@@ -230,6 +235,73 @@ if run "dropped onto a foreign Oprava.exe" 1 wine_kit "$work/kit on windows/opra
   "$(windows "$czech")"; then
   check "an Oprava.exe that is no installer is left alone: one line, exit 1" \
     'only_line "is not an installer of this project" && grep -q "my own notes" "$work/drop here/Oprava.exe"'
+fi
+
+# The game's executable and the case of the names, through pack on Linux and through the Windows
+# tool under Wine, each folder the game folder with one change. Refused: one line naming the file
+# and why, exit 1, no output. Packed: the bytes the game folder gives, the x86-64 executable with
+# one warning line. Wine finds names whatever their case, as Windows does, and opens the name
+# asked for where two differ only in case: there the Windows tool takes Game.ini and packs.
+cases=$work/cases
+variant() {
+  mkdir -p "$cases"
+  cp -r "$game" "$cases/$1"
+  f=$cases/$1
+}
+variant empty && : >"$f/Duskhollow.exe"
+variant text && printf '[Game]\r\nVersion=1.1\r\nLang=cs\r\nNote=a text saved as the executable\r\n' >"$f/Duskhollow.exe"
+variant dll && cp build/win32/tests/wine/planted.dll "$f/Duskhollow.exe"
+variant cut && head -c 20000 "$demo32" >"$f/Duskhollow.exe"
+variant x86-64 && cp "$demo64" "$f/Duskhollow.exe"
+variant upper && mv "$f/Data" "$f/DATA" && mv "$f/DATA/tutorial" "$f/DATA/Tutorial" &&
+  mv "$f/Game.ini" "$f/GAME.INI"
+variant lower && mv "$f/Data" "$f/data" && mv "$f/Game.ini" "$f/game.ini"
+variant two-ini && printf '[Game]\r\nVersion=0.9\r\n' >"$f/game.ini"
+variant two-data && mkdir "$f/data" && mv "$f/Data/25" "$f/data/25"
+# NAME|LINUX|WINE: what each tool gives: "same" (the game folder's bytes), "warn" (packs with the
+# warning), "ini" (packs, taking Game.ini), or the refusal after "FILE: ", FILE the folder's
+# Duskhollow.exe, or the folder itself where the refusal starts with "/".
+while IFS='|' read -r name linux wine; do
+  folder=$cases/$name
+  for tool in linux wine; do
+    want=${!tool}
+    into=$work/case-$name-$tool.exe
+    file=$(path_for $tool "$folder/Duskhollow.exe")
+    if [ $tool = linux ]; then
+      run "pack: $name" "$([ "${want:0:1}" = "!" ] && echo 1 || echo 0)" "$kit" pack "$stub" "$folder" "$into" || continue
+    else
+      run "the Windows tool: $name" "$([ "${want:0:1}" = "!" ] && echo 1 || echo 0)" \
+        wine_kit "$winkit" pack "$(windows "$root/$stub")" "$(windows "$folder")" "$(windows "$into")" ||
+        continue
+    fi
+    case $want in
+    same) check "$name ($tool): packs the game folder's bytes" 'cmp -s "$into" "$packed"' ;;
+    warn) check "$name ($tool): packs, saying what it is, with one warning line" \
+      '[ "$(grep -c warning "$work/out")" -eq 1 ] &&
+       has "warning: $file: is PE32+ x86-64 GUI, not PE32 i386" && has "  PE32+ x86-64 GUI"' ;;
+    ini) check "$name ($tool): packs, taking Game.ini" \
+      '"$kit" verify "$into" "$game" >/dev/null' ;;
+    !/*) check "$name ($tool): one line naming the folder, no output" \
+      'only_line "$(path_for $tool "$folder"): ${want#!/}" && [ ! -e "$into" ]' ;;
+    *) check "$name ($tool): one line naming the file, no output" \
+      'only_line "$file: ${want#!}" && [ ! -e "$into" ]' ;;
+    esac
+  done
+done <<CASES
+empty|!not a Windows executable: it is empty (0 bytes)|!not a Windows executable: it is empty (0 bytes)
+text|!not a Windows executable: not a PE file: no MZ signature|!not a Windows executable: not a PE file: no MZ signature
+dll|!not a Windows executable: a DLL (PE32 i386), not a program|!not a Windows executable: a DLL (PE32 i386), not a program
+cut|!not a Windows executable: data of section .text at offset|!not a Windows executable: data of section .text at offset
+x86-64|warn|warn
+upper|same|same
+lower|same|same
+two-ini|!/Game.ini and game.ini differ only in case, which Windows does not tell apart: keep one of them|ini
+two-data|!/Data and data differ only in case, which Windows does not tell apart: keep one of them|!/missing Data/25
+CASES
+if run "make installer with an x86-64 Duskhollow.exe" 0 mk installer PAYLOAD="$cases/x86-64"; then
+  check "make installer with an x86-64 Duskhollow.exe: the warning once; the listings say what it is" \
+    '[ "$(grep -cF "oprava-kit: warning: $cases/x86-64/Duskhollow.exe: is PE32+ x86-64 GUI" "$work/out")" -eq 1 ] &&
+     [ "$(grep -c "  PE32+ x86-64 GUI$" "$work/out")" -eq 2 ]'
 fi
 
 # An installer made by pack, end to end: the sample payload with a data file changed, its demo
@@ -266,11 +338,18 @@ mv "$work/tutorial" "$game/Data/tutorial"
 if run "missing folder" 2 mk installer PAYLOAD="$work/no such folder"; then
   check "a missing folder: one message naming it, no installer left" 'has "no such folder" && one_message && no_installers'
 fi
+cp "$game/Duskhollow.exe" "$work/game.exe"
 truncate -s 3900000 "$game/Duskhollow.exe"
 if run "too large" 2 mk installer PAYLOAD="$game"; then
   check "too much data: one message with the sizes against the capacity, no installer left" 'has "3,999,968" && one_message && no_installers'
 fi
-truncate -s 300000 "$game/Duskhollow.exe"
+: >"$game/Duskhollow.exe"
+if run "an empty Duskhollow.exe" 2 mk installer PAYLOAD="$game"; then
+  check "an empty Duskhollow.exe: pack's one line, no installer left" \
+    'has "oprava-kit: $game/Duskhollow.exe: not a Windows executable: it is empty (0 bytes)" &&
+     one_message && no_installers'
+fi
+cp "$work/game.exe" "$game/Duskhollow.exe"
 
 # The release, signed with a certificate made here; then the elevated build. Both with the
 # sample payload, which the end-to-end scenarios check the files against.

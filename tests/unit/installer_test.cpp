@@ -1,8 +1,8 @@
 // The installer reader and the kit's list, verify and extract, on PE32 and PE32+ images built
 // here, signed-like or not: the listing; every cut and every lying field gives one error line and
 // no read outside the file (each input lies in a buffer of exactly its size, so the sanitizers
-// see a read past it); a stub's directory; verify and extract against a game folder; SHA-256
-// against the standard vectors and sha256sum.
+// see a read past it); a stub's directory; verify and extract against a game folder; pack's
+// output and warning through the tool; SHA-256 against the standard vectors and sha256sum.
 #include "installer/installer.h"
 
 #include <gtest/gtest.h>
@@ -473,9 +473,11 @@ class KitTool : public ::testing::Test {
     return path + (pe32_plus ? ": PE32+ x86-64" : ": PE32 i386") + ", RCDATA TFORM1 " +
            std::to_string(SmallForm().size()) + " bytes\n" +
            "form Form1 (TForm1), picture 16 x 6 at 8 bits\n" + "0  Duskhollow.exe        20  " +
-           Hex(e[0]) + "\n" + "1  Data\\tutorial         10  " + Hex(e[1]) + "\n" +
-           "2  Data\\25                0  " + Hex(e[2]) + "\n" + "3  Game.ini              30  " +
-           Hex(e[3]) + "\n";
+           Hex(e[0]) +
+           "  not a Windows executable: not a PE file: 20 bytes cannot hold the 64-byte DOS "
+           "header\n" +
+           "1  Data\\tutorial         10  " + Hex(e[1]) + "\n" + "2  Data\\25                0  " +
+           Hex(e[2]) + "\n" + "3  Game.ini              30  " + Hex(e[3]) + "\n";
   }
 
   TempDir dir_;
@@ -495,7 +497,8 @@ TEST_F(KitTool, ListsTheBuiltContainer) {
                             ": PE32 i386, RCDATA TFORM1 4,001,463 bytes\n"
                             "form Form1 (TForm1), picture 2000 x 2000 at 8 bits\n"
                             "0  Duskhollow.exe   2460672  "
-                            "8dea06633e247744be37c1e7ae9741c765971414c743fa09e0a51074dcbddf6d\n"
+                            "8dea06633e247744be37c1e7ae9741c765971414c743fa09e0a51074dcbddf6d"
+                            "  not a Windows executable: not a PE file: no MZ signature\n"
                             "1  Data\\tutorial     201960  "
                             "3ab75f2af5ef2bac865e71a2839d81d868e55adc378809ec50456217f331a45e\n"
                             "2  Data\\25           807055  "
@@ -613,6 +616,17 @@ TEST_F(KitTool, VerifyNamesEachDifference) {
        1,
        "verify: " + game + ": Duskhollow.exe differs from entry 0 at byte 0\n" + "verify: " + game +
            ": Data/25 has 1 bytes, entry 2 has 0\n"},
+      {"names in other cases, as Windows finds them",
+       [&] {
+         fs::rename(game + "/Data", game + "/DATA");
+         fs::rename(game + "/DATA/tutorial", game + "/DATA/Tutorial");
+         fs::rename(game + "/Game.ini", game + "/game.ini");
+       },
+       0, "verify: all four entries match " + game + "\n"},
+      {"Game.ini beside game.ini", [&] { Write("game/game.ini", entries[3]); }, 1, "",
+       "oprava-kit: " + game +
+           ": Game.ini and game.ini differ only in case, which Windows does not tell apart: keep "
+           "one of them\n"},
       // A folder that is not there fails as pack's does: one line, no listing.
       {"no folder", [&] { fs::remove_all(game); }, 1, "",
        "oprava-kit: " + game + ": no such folder\n"},
@@ -687,3 +701,38 @@ TEST_F(KitTool, AStubCarriesNoPatch) {
 }
 
 }  // namespace
+
+// pack through the tool: a Duskhollow.exe it refuses gives its one line and no output; one built
+// for another machine packs, its warning on the error stream apart from the listing, which says
+// what entry 0 is, as list does.
+TEST_F(KitTool, PackSaysWhatTheGamesExecutableIs) {
+  const std::string stub =
+      Write("stub.exe", pe_samples::Build(pe_samples::SmallInstaller(
+                                              false, false, formwriter::BuildStubFormResource()))
+                            .file);
+  std::array<Bytes, 4> entries = pe_samples::SmallEntries();
+  const std::string out = dir_.Path("Oprava.exe");
+
+  entries[0] = {};
+  const std::string empty = LayFolder("empty", entries);
+  const Outcome refused = Kit({"pack", stub, empty, out});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "oprava-kit: " + empty +
+                             "/Duskhollow.exe: not a Windows executable: it is empty (0 bytes)\n");
+  EXPECT_FALSE(fs::exists(out));
+
+  entries[0] = pe_samples::SmallProgram(true).file;
+  const std::string x64 = LayFolder("x64", entries);
+  const Outcome packed = Kit({"pack", stub, x64, out});
+  EXPECT_EQ(packed.exit_code, 0) << packed.err;
+  const std::string line0 =
+      "\n0  Duskhollow.exe      1536  " + Hex(entries[0]) + "  PE32+ x86-64 GUI\n";
+  EXPECT_NE(packed.out.find(line0), std::string::npos) << packed.out;
+  EXPECT_EQ(packed.err, "oprava-kit: warning: " + x64 +
+                            "/Duskhollow.exe: is PE32+ x86-64 GUI, not PE32 i386: packed all the "
+                            "same, but on a Windows that cannot run it the game will not start\n");
+  const Outcome listed = Kit({"list", out});
+  EXPECT_NE(listed.out.find(line0), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.err, "");
+}

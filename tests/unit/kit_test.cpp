@@ -1,7 +1,10 @@
-// The kit's library: packing a stub with a folder (the result, reproducibility, signatures, and
-// the one-line failures that leave nothing behind), the PE checksum, and SHA-256 on both paths.
+// The kit's library: packing a stub with a folder (the result, reproducibility, signatures, the
+// one-line failures that leave nothing behind, the game's executable that must be a Windows
+// program, the four names found as Windows finds them), the PE checksum, and SHA-256 on both
+// paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include "form_samples.h"
 #include "formwriter/form_writer.h"
 #include "installer/installer.h"
+#include "installer/listing.h"
 #include "installer/pack.h"
 #include "payloadfolder/payload_folder.h"
 #include "pe/pe_checksum.h"
@@ -32,11 +36,16 @@ Bytes Random(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
+// Entry 0 a small program followed by random bytes up to its size (at least the program's), the
+// others random.
 std::array<Bytes, 4> Entries(std::array<std::size_t, 4> sizes, std::uint32_t seed) {
   std::array<Bytes, 4> entries;
   for (std::size_t i = 0; i < 4; ++i) {
     entries[i] = Random(sizes[i], seed + static_cast<std::uint32_t>(i));
   }
+  const Bytes program = pe_samples::SmallProgram().file;
+  EXPECT_GE(sizes[0], program.size());
+  std::copy_n(program.begin(), std::min(program.size(), sizes[0]), entries[0].begin());
   return entries;
 }
 
@@ -77,7 +86,7 @@ TEST_F(Pack, TheStubsOwnPayloadGivesTheStubByteForByte) {
   const std::string folder = Folder("payload", entries);
   for (const bool pe32_plus : {false, true}) {
     const std::string stub = File("stub.exe", Installer(pe32_plus, false, entries));
-    EXPECT_FALSE(installer::Pack(stub, folder, dir_.Path("out.exe")));
+    EXPECT_FALSE(installer::Pack(stub, folder, dir_.Path("out.exe")).signature_removed);
     EXPECT_TRUE(Read(dir_.Path("out.exe")) == Read(stub)) << "PE32+ " << pe32_plus;
   }
 }
@@ -98,7 +107,7 @@ TEST_F(Pack, CarriesTheFolderAndOnlyThePixelBlockAndChecksumChange) {
   const std::array<Bytes, 4> old_entries = Entries(kSizes, 1);
   // An empty file, and a payload that fills the entry area to the last byte.
   const std::array<std::size_t, 4> full = {3999968 - 1000, 0, 999, 1};
-  for (const auto& sizes : {std::array<std::size_t, 4>{10, 20, 30, 40}, full}) {
+  for (const auto& sizes : {std::array<std::size_t, 4>{1536, 20, 30, 40}, full}) {
     const std::array<Bytes, 4> entries = Entries(sizes, 7);
     const Bytes stub = Installer(false, false, old_entries);
     const std::string out = dir_.Path("new.exe");
@@ -129,7 +138,7 @@ TEST_F(Pack, AStubThatCarriesNoPatchPacksAsAnyInstaller) {
     pe::SetChecksum(built.file, built.at.optional_header + 64);
     const std::string stub = File("stub.exe", built.file);
     EXPECT_FALSE(installer::ReadFile(stub).contents.CarriesPatch());
-    EXPECT_FALSE(installer::Pack(stub, folder, dir_.Path("out.exe")));
+    EXPECT_FALSE(installer::Pack(stub, folder, dir_.Path("out.exe")).signature_removed);
     EXPECT_TRUE(Read(dir_.Path("out.exe")) == Installer(pe32_plus, false, entries))
         << "PE32+ " << pe32_plus;
   }
@@ -137,10 +146,11 @@ TEST_F(Pack, AStubThatCarriesNoPatchPacksAsAnyInstaller) {
 
 TEST_F(Pack, ASignatureIsLeftOut) {
   const std::array<Bytes, 4> entries = Entries(kSizes, 1);
-  const std::array<Bytes, 4> other = Entries({5, 6, 7, 8}, 3);
+  const std::array<Bytes, 4> other = Entries({2000, 6, 7, 8}, 3);
   for (const bool pe32_plus : {false, true}) {
     const std::string stub = File("signed.exe", Installer(pe32_plus, true, entries));
-    EXPECT_TRUE(installer::Pack(stub, Folder("other", other), dir_.Path("out.exe")));
+    EXPECT_TRUE(
+        installer::Pack(stub, Folder("other", other), dir_.Path("out.exe")).signature_removed);
     EXPECT_TRUE(Read(dir_.Path("out.exe")) == Installer(pe32_plus, false, other))
         << "PE32+ " << pe32_plus;
   }
@@ -203,6 +213,162 @@ TEST_F(Pack, FailuresGiveOneLineAndLeaveNoOutput) {
     EXPECT_FALSE(fs::exists(dir_.Path("nowhere"))) << c.name;
   }
   EXPECT_TRUE(fs::is_empty(dir_.Path("out")));
+}
+
+// Entry 0 takes the place of every player's game executable: pack takes only a program Windows
+// starts, names what it is, and warns of one built for another machine than i386.
+TEST_F(Pack, TheGamesExecutableIsAWindowsProgram) {
+  const std::array<Bytes, 4> entries = Entries(kSizes, 1);
+  const std::string stub = File("stub.exe", Installer(false, false, entries));
+  const std::string out = dir_.Path("out.exe");
+  const pe_samples::Built program = pe_samples::SmallProgram();
+  const std::size_t characteristics = program.at.pe_header + 4 + 18;
+  const std::size_t optional = program.at.optional_header;
+  const auto changed = [&](std::size_t at, std::uint32_t value, int bytes) {
+    Bytes file = program.file;
+    samples::Poke(file, at, value, bytes);
+    return file;
+  };
+  std::string text;
+  while (text.size() < 200) text += "[Game]\r\nLang=cs\r\n";
+  // The folder with `exe` as its Duskhollow.exe.
+  const auto folder = [&](const Bytes& exe) {
+    fs::remove_all(dir_.Path("game"));
+    std::array<Bytes, 4> with = entries;
+    with[0] = exe;
+    return Folder("game", with);
+  };
+
+  const struct {
+    const char* name;
+    Bytes exe;
+    std::string why;
+  } refused[] = {
+      {"empty", {}, "it is empty (0 bytes)"},
+      {"a text file", Bytes(text.begin(), text.end()), "not a PE file: no MZ signature"},
+      {"a DLL", changed(characteristics, 0x2102, 2), "a DLL (PE32 i386), not a program"},
+      {"cut inside a section's data", Bytes(program.file.begin(), program.file.end() - 1),
+       "data of section .rsrc at offset 1024 (512 bytes) runs past the end of the file (1535 "
+       "bytes)"},
+      {"headers longer than the file", changed(optional + 60, 0x1000, 4),
+       "its headers take 4096 bytes (SizeOfHeaders), the file has 1536"},
+      {"not marked executable", changed(characteristics, 0x0100, 2),
+       "PE32 i386 image not marked executable"},
+      {"a driver", changed(optional + 68, 1, 2),
+       "PE32 i386 for subsystem 1, which Windows does not start as a program"},
+  };
+  for (const auto& c : refused) {
+    const std::string game = folder(c.exe);
+    try {
+      installer::Pack(stub, game, out);
+      ADD_FAILURE() << c.name << ": packed";
+    } catch (const toolerror::Error& error) {
+      EXPECT_EQ(error.what(), game + "/Duskhollow.exe: not a Windows executable: " + c.why)
+          << c.name;
+    }
+    EXPECT_FALSE(fs::exists(out)) << c.name;
+    EXPECT_FALSE(fs::exists(out + ".tmp")) << c.name;
+  }
+
+  Bytes padded = program.file;
+  padded.resize(300000, 0);
+  const struct {
+    const char* name;
+    Bytes exe;
+    std::string is;
+    bool warned;
+  } packed[] = {
+      {"a GUI program with bytes after it", entries[0], "PE32 i386 GUI", false},
+      {"padded with zeros", padded, "PE32 i386 GUI", false},
+      {"a console program", changed(optional + 68, 3, 2), "PE32 i386 console", false},
+      {"an x86-64 program", pe_samples::SmallProgram(true).file, "PE32+ x86-64 GUI", true},
+  };
+  for (const auto& c : packed) {
+    const std::string game = folder(c.exe);
+    const installer::PackNotes notes = installer::Pack(stub, game, out);
+    const std::vector<std::string> warnings = {
+        game +
+        "/Duskhollow.exe: is PE32+ x86-64 GUI, not PE32 i386: packed all the same, but on "
+        "a Windows that cannot run it the game will not start"};
+    EXPECT_EQ(notes.warnings, c.warned ? warnings : std::vector<std::string>{}) << c.name;
+    const std::string listing = installer::Listing("out.exe", installer::ReadFile(out).contents);
+    const std::string line0 = listing.substr(listing.find("\n0  "));
+    EXPECT_EQ(line0.substr(0, line0.find('\n', 1)).ends_with("  " + c.is), true)
+        << c.name << ": " << line0;
+  }
+}
+
+// A copy of a game folder from a Windows disk keeps the case the game's installer wrote, and
+// Windows finds the files whatever it is; so does pack. Two names that differ only in case are
+// one name to Windows, and which file is meant is not known. Other characters are never folded
+// to ASCII letters: not the dotless i, the long s or the Kelvin sign.
+TEST_F(Pack, FindsTheNamesAsWindowsDoes) {
+  const std::array<Bytes, 4> entries = Entries(kSizes, 1);
+  const std::string stub = File("stub.exe", Installer(false, false, Entries(kSizes, 2)));
+  const Bytes expected = Installer(false, false, entries);
+  const std::string out = dir_.Path("out.exe");
+  using Paths = std::array<const char*, 4>;
+  const Paths usual = {"Duskhollow.exe", "Data/tutorial", "Data/25", "Game.ini"};
+  const struct {
+    const char* name;
+    Paths paths;
+    std::vector<std::pair<const char*, int>> copies;  // entry k at another name besides
+    std::string error;                                // after "FOLDER: "; "" when it packs
+  } cases[] = {
+      {"the usual case, with names that only begin alike beside",
+       usual,
+       {{"Game.ini.bak", 3}, {"Duskhollow.ex", 0}, {"Data/25.old", 2}, {"Data2/25", 2}},
+       ""},
+      {"as an installer may write them",
+       {"DUSKHOLLOW.EXE", "DATA/Tutorial", "DATA/25", "GAME.INI"},
+       {},
+       ""},
+      {"lower case", {"Duskhollow.exe", "data/tutorial", "data/25", "game.ini"}, {}, ""},
+      {"Game.ini beside game.ini",
+       usual,
+       {{"game.ini", 3}},
+       "Game.ini and game.ini differ only in case, which Windows does not tell apart: keep one "
+       "of them"},
+      {"three of them",
+       usual,
+       {{"GAME.INI", 3}, {"game.ini", 3}},
+       "GAME.INI, Game.ini and game.ini"},
+      {"Data beside data", usual, {{"data/tutorial", 1}}, "Data and data differ only in case"},
+      {"two tutorials in DATA",
+       {"Duskhollow.exe", "DATA/tutorial", "DATA/25", "Game.ini"},
+       {{"DATA/Tutorial", 1}},
+       "DATA/Tutorial and DATA/tutorial differ only in case"},
+      {"a dotless i",
+       {"Duskhollow.exe", "Data/tutorial", "Data/25", "Game.in\xC4\xB1"},
+       {},
+       "missing Game.ini"},
+      {"a long s",
+       {"Du\xC5\xBFkhollow.exe", "Data/tutorial", "Data/25", "Game.ini"},
+       {},
+       "missing Duskhollow.exe"},
+      {"a Kelvin sign",
+       {"Dus\xE2\x84\xAAhollow.exe", "DATA/tutorial", "DATA/25", "Game.ini"},
+       {},
+       "missing Duskhollow.exe"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_.Path("game"));
+    for (std::size_t i = 0; i < 4; ++i) File(std::string("game/") + c.paths[i], entries[i]);
+    for (const auto& [path, k] : c.copies) {
+      File(std::string("game/") + path, entries[static_cast<std::size_t>(k)]);
+    }
+    const std::string game = dir_.Path("game");
+    try {
+      installer::Pack(stub, game, out);
+      EXPECT_EQ(c.error, "") << c.name << ": packed";
+      EXPECT_TRUE(Read(out) == expected) << c.name;
+    } catch (const toolerror::Error& error) {
+      EXPECT_EQ(std::string(error.what()).find(game + ": " + c.error), 0u)
+          << c.name << ": " << error.what();
+      EXPECT_NE(c.error, "") << c.name;
+    }
+    fs::remove(out);
+  }
 }
 
 TEST(PeChecksum, IsTheFoldedSumOfSixteenBitWords) {

@@ -10,19 +10,21 @@
 #include <system_error>
 
 #include "installer/pack.h"
-#include "payloadfolder/payload_folder.h"
 #include "pack_fuzz_input.h"
+#include "payloadfolder/payload_folder.h"
 #include "support/fuzz_seeds.h"
 
 namespace {
 
-// The payload folder every stub is packed with; removed when the fuzzer ends.
+// The payload folder every stub is packed with, its Duskhollow.exe a program that pack takes, so
+// that every stub that reads goes on to the packing; removed when the fuzzer ends.
 class PayloadFolder {
  public:
   PayloadFolder()
       : path_(std::filesystem::temp_directory_path() /
               ("oprava-pack-fuzz-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)))) {
-    const auto entries = pe_samples::SmallEntries();
+    auto entries = pe_samples::SmallEntries();
+    entries[0] = pe_samples::SmallProgram().file;
     for (int i = 0; i < 4; ++i) {
       const std::filesystem::path file = path_ / payloadfolder::FolderPath(i);
       std::filesystem::create_directories(file.parent_path());
@@ -44,10 +46,10 @@ class PayloadFolder {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const PayloadFolder folder;
   pe_samples::Bytes stub = pack_fuzz::StubFor(std::span<const std::uint8_t>(data, size));
-  bool signature_removed = false;
+  installer::PackNotes notes;
   try {
     const pe_samples::Bytes packed =
-        installer::PackInstaller(std::move(stub), "stub", folder.Path(), signature_removed);
+        installer::PackInstaller(std::move(stub), "stub", folder.Path(), notes);
     volatile std::uint8_t sink = packed.empty() ? 0 : packed.back();
     (void)sink;
   } catch (const std::runtime_error&) {

@@ -1,11 +1,13 @@
 // libFuzzer entry: the whole path the kit reads an installer by (PE headers, sections, resource
-// tree, stored form, bitmap, directory records, the hashes of the entries), and the resource
-// lookup for another resource. Any input must either read or raise toolerror::Error; the
-// sanitizers report every read outside the input.
+// tree, stored form, bitmap, directory records, the hashes of the entries), the resource lookup
+// for another resource, and the input read as the game's executable, as the listing reads entry
+// 0. Any input must either read or raise toolerror::Error; the sanitizers report every read
+// outside the input.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "installer/game_executable.h"
 #include "installer/installer.h"
 #include "pe/pe_image.h"
 #include "sha256/sha256.h"
@@ -26,5 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const toolerror::Error&) {
   }
+  sink = static_cast<char>(sink ^ installer::DescribeGameExecutable(file).back());
   return 0;
 }

@@ -272,6 +272,14 @@ inline Built Build(const Image& image) {
   return built;
 }
 
+// The smallest program Build makes: a PE32 i386 GUI executable (PE32+ x86-64 with `pe32_plus`),
+// a .text section and an empty resource directory, 1,536 bytes; what entry 0 may be.
+inline Built SmallProgram(bool pe32_plus = false) {
+  Image image;
+  image.pe32_plus = pe32_plus;
+  return Build(image);
+}
+
 // An 8-bit bottom-up BMP of 16 x 6 whose 96 pixel bytes are the container: the directory, then
 // the entries back to back (they may take at most 64 bytes).
 inline Bytes SmallContainerBmp(const std::array<Bytes, 4>& entries) {

@@ -62,15 +62,18 @@ int Extract(const Path& exe, const Path& dir) {
 
 // Packs, then reads the new installer back from its file and lists it.
 int PackAndList(const Path& stub, const Path& folder, const Path& out) {
-  const bool signature_removed = installer::Pack(stub, folder, out);
+  const installer::PackNotes notes = installer::Pack(stub, folder, out);
   std::string said = "pack: " + Text(out) + " is " + Text(stub) + " carrying the payload of " +
                      Text(folder) + ":\n";
   said += Listing(out, installer::ReadFile(out));
-  if (signature_removed) {
+  if (notes.signature_removed) {
     said += "pack: " + Text(stub) + " was signed; that signature does not cover the new payload " +
             "and is left out: sign " + Text(out) + " again\n";
   }
   WriteOut(said);
+  for (const std::string& warning : notes.warnings) {
+    WriteErr("oprava-kit: warning: " + warning + "\n");
+  }
   return 0;
 }
 

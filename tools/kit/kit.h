@@ -9,7 +9,9 @@
 //
 // Exit 0 when all went well (verify: only when all four entries match), 1 for anything that
 // failed, with one line "oprava-kit: FILE: why", 2 for a wrong command line. verify and extract
-// refuse a stub; pack takes one.
+// refuse a stub; pack takes one. pack and verify find a folder's four files whatever the case of
+// their names; pack refuses a Duskhollow.exe that is no Windows program, and packs one built for
+// another machine than i386 with a line "oprava-kit: warning: FILE: ...".
 #pragma once
 
 #include <vector>

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "installer/game_executable.h"
 #include "patch/patch.h"
 #include "sha256/sha256.h"
 
@@ -23,7 +24,9 @@ std::string Listing(const std::string& file_name, const Contents& contents) {
     char line[64];
     std::snprintf(line, sizeof line, "%zu  %-14s %9zu  ", i, TargetFiles[i],
                   contents.entries[i].size());
-    out << line << sha256::Hex(contents.entries[i]) << "\n";
+    out << line << sha256::Hex(contents.entries[i]);
+    if (i == 0) out << "  " << DescribeGameExecutable(contents.entries[i]);
+    out << "\n";
   }
   return out.str();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formwriter/form_writer.h"
+#include "installer/game_executable.h"
 #include "installer/installer.h"
 #include "payloadfolder/payload_folder.h"
 #include "pe/pe_checksum.h"
@@ -45,30 +46,31 @@ bool RemoveSignature(files::Bytes& file, const pe::Headers& headers, const std::
 }  // namespace
 
 files::Bytes PackInstaller(files::Bytes stub, const std::string& stub_name,
-                           const files::Path& folder, bool& signature_removed) {
+                           const files::Path& folder, PackNotes& notes) {
   const Contents contents = ContentsOf(stub, stub_name);
   if (contents.block.size() != static_cast<std::size_t>(container::kBlockBytes)) {
     NotAnInstaller(stub_name, "its pixel block has " + files::Grouped(contents.block.size()) +
                                   " bytes, not " + files::Grouped(container::kBlockBytes));
   }
   const std::size_t block_at = static_cast<std::size_t>(contents.block.data() - stub.data());
-  signature_removed = RemoveSignature(stub, contents.pe, stub_name);
+  notes.signature_removed = RemoveSignature(stub, contents.pe, stub_name);
 
   // Each file read straight to its place in the new image: one pass over the payload.
   payloadfolder::PayloadFolder payload(folder);
   const std::span<std::uint8_t> block(stub.data() + block_at, contents.block.size());
   const formwriter::Places places = formwriter::LayOutPixelBlock(block, payload.Sizes());
   for (int i = 0; i < container::kEntryCount; ++i) payload.Read(i, places[i]);
+  const std::string warning = CheckGameExecutable(places[0], payload.File(0));
+  if (!warning.empty()) notes.warnings.push_back(warning);
   pe::SetChecksum(stub, contents.pe.checksum_at);
   return stub;
 }
 
-bool Pack(const files::Path& stub, const files::Path& folder, const files::Path& out) {
-  bool signature_removed = false;
-  const files::Bytes packed =
-      PackInstaller(files::Read(stub), files::Text(stub), folder, signature_removed);
+PackNotes Pack(const files::Path& stub, const files::Path& folder, const files::Path& out) {
+  PackNotes notes;
+  const files::Bytes packed = PackInstaller(files::Read(stub), files::Text(stub), folder, notes);
   files::Write(out, packed);
-  return signature_removed;
+  return notes;
 }
 
 }  // namespace installer

@@ -6,19 +6,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "files/files.h"
 
 namespace installer {
 
-// The installer `stub` (its file) with the payload of `folder` instead of its own. True in
-// `signature_removed` when the stub was signed. Throws one line naming the stub or the folder
-// and what is wrong.
-files::Bytes PackInstaller(files::Bytes stub, const std::string& stub_name,
-                           const files::Path& folder, bool& signature_removed);
+// What the maintainer is told besides the listing of the new installer.
+struct PackNotes {
+  bool signature_removed = false;  // the stub was signed
+  // Lines "FILE: what" about what packed all the same: entry 0 built for another machine.
+  std::vector<std::string> warnings;
+};
 
-// PackInstaller from the files, written to `out` whole or not at all. Returns whether the stub's
-// signature was removed.
-bool Pack(const files::Path& stub, const files::Path& folder, const files::Path& out);
+// The installer `stub` (its file) with the payload of `folder` instead of its own, and the notes
+// on it. Throws one line naming the stub or the folder's file and what is wrong; entry 0 must be
+// a Windows program (game_executable.h).
+files::Bytes PackInstaller(files::Bytes stub, const std::string& stub_name,
+                           const files::Path& folder, PackNotes& notes);
+
+// PackInstaller from the files, written to `out` whole or not at all.
+PackNotes Pack(const files::Path& stub, const files::Path& folder, const files::Path& out);
 
 }  // namespace installer

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/windows_names.h"
 #include "patch/patch.h"
 #include "toolerror/tool_error.h"
 
@@ -39,7 +40,7 @@ void RequireFolder(const Path& dir) {
 
 // What differs between entry `index` and its file in `dir`, or "" when they match.
 std::string Difference(std::span<const std::uint8_t> entry, const Path& dir, int index) {
-  const Path path = EntryPath(dir, index);
+  const Path path = FindEntry(dir, index);
   const std::string name = FolderPath(index);
   const Kind kind = files::KindOf(path);
   if (kind == Kind::kMissing) return Missing({name});
@@ -75,20 +76,25 @@ Path EntryPath(const Path& dir, int index) {
   return (dir / FolderPath(index)).make_preferred();
 }
 
+Path FindEntry(const Path& dir, int index) {
+  return files::FindAsWindows(dir, FolderPath(index));
+}
+
 PayloadFolder::PayloadFolder(const Path& dir) : dir_(dir) {
   const std::string name = files::Text(dir);
   RequireFolder(dir);
 
   std::vector<std::string> missing;
   for (int i = 0; i < container::kEntryCount; ++i) {
-    if (files::KindOf(EntryPath(dir, i)) == Kind::kMissing) missing.push_back(FolderPath(i));
+    paths_[i] = FindEntry(dir, i);
+    if (files::KindOf(paths_[i]) == Kind::kMissing) missing.push_back(FolderPath(i));
   }
   if (!missing.empty()) throw toolerror::Error(name, Missing(missing));
 
   // Opened and measured before anything is read, so a folder of huge files fails at once.
   std::vector<std::string> unreadable;
   for (int i = 0; i < container::kEntryCount; ++i) {
-    const Path path = EntryPath(dir, i);
+    const Path& path = paths_[i];
     if (files::KindOf(path) == Kind::kFile) {
       try {
         files_[i] = std::make_unique<files::Reader>(path);

@@ -1,7 +1,9 @@
 // The payload as a folder laid out like the game's installation: the four files the patch writes,
 // at their places under the game directory. Any other file in the folder is not part of it, so a
-// copy of a patched game folder serves. Read, compared and written here alone, with one set of
-// messages; every failure raises toolerror::Error "FOLDER: why".
+// copy of a patched game folder serves. Its files are found as Windows finds them, whatever their
+// case (files/windows_names.h): a copy from a Windows disk may hold DATA/ or game.ini. Read,
+// compared and written here alone, with one set of messages; every failure raises
+// toolerror::Error "FOLDER: why".
 #pragma once
 
 #include <array>
@@ -24,24 +26,32 @@ using EntryViews = std::array<std::span<const std::uint8_t>, container::kEntryCo
 // Entry `index`'s place in a folder on the host: its target in TargetFiles with '/' for '\'.
 std::string FolderPath(int index);
 
-// Entry `index`'s file in `dir`.
+// Where entry `index` is written in `dir`: its place as TargetFiles spells it.
 Path EntryPath(const Path& dir, int index);
+
+// Entry `index`'s file in `dir`, found whatever the case of its names. Throws naming `dir` and
+// both names when two differ only in case.
+Path FindEntry(const Path& dir, int index);
 
 // The four files of a folder, open and measured; read straight to where they go.
 class PayloadFolder {
  public:
-  // Throws when the folder or files are missing, a file cannot be read, or the files together
-  // exceed the container's entry area. Nothing has been read then.
+  // Throws when the folder or files are missing, two names differ only in case, a file cannot
+  // be read, or the files together exceed the container's entry area. Nothing has been read
+  // then.
   explicit PayloadFolder(const Path& dir);
   ~PayloadFolder();
 
   const std::array<std::int64_t, container::kEntryCount>& Sizes() const { return sizes_; }
+  // Entry `index`'s file, as it is named on disk.
+  const Path& File(int index) const { return paths_[static_cast<std::size_t>(index)]; }
   // Reads entry `index`, all of it, into `into` (its size). Throws naming the file when it
   // cannot.
   void Read(int index, std::span<std::uint8_t> into);
 
  private:
   Path dir_;
+  std::array<Path, container::kEntryCount> paths_;
   std::array<std::unique_ptr<files::Reader>, container::kEntryCount> files_;
   std::array<std::int64_t, container::kEntryCount> sizes_{};
 };

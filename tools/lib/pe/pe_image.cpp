@@ -152,6 +152,8 @@ Headers ReadHeaders(std::span<const std::uint8_t> file) {
     Fail("optional header of " + std::to_string(optional_size) + " bytes is shorter than the " +
          std::to_string(directories) + " its fields take");
   }
+  headers.size_of_headers = in.U32(optional + 60, "SizeOfHeaders");
+  headers.subsystem = in.U16(optional + 68, "subsystem");
   const std::uint32_t directory_count = in.U32(optional + directories - 4, "directory count");
   const auto directory = [&](int index) -> DataDirectory {
     const std::uint64_t at = directories + 8 * static_cast<std::uint64_t>(index);

@@ -33,6 +33,8 @@ struct Headers {
   bool pe32_plus = false;
   std::uint16_t machine = 0;
   std::uint16_t characteristics = 0;  // of the file header
+  std::uint16_t subsystem = 0;
+  std::uint32_t size_of_headers = 0;  // the optional header's SizeOfHeaders
   // File offsets of the file header's Characteristics, of the optional header's CheckSum field
   // and of the certificate table's entry in the data directories (0 when the image has none).
   std::uint64_t characteristics_at = 0;
