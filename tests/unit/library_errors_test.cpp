@@ -46,71 +46,59 @@ Raised RaisedBy(Action&& action) {
 }
 
 TEST(LibraryErrors, EachHelperRaisesTheLibrarysClassOrAStandardErrorWithItsText) {
-  const std::string cut_argument(2000, 'x');
   const struct {
     const char* helper;
-    void (*raise)(const std::string&);
+    void (*raise)();
     Raised expected;
   } cases[] = {
-      {"bad_alloc",
-       [](const std::string&) { std::__throw_bad_alloc(); },
-       {"std::bad_alloc", "std::bad_alloc"}},
+      {"bad_alloc", [] { std::__throw_bad_alloc(); }, {"std::bad_alloc", "std::bad_alloc"}},
       {"bad_array_new_length",
-       [](const std::string&) { std::__throw_bad_array_new_length(); },
+       [] { std::__throw_bad_array_new_length(); },
        {"std::bad_array_new_length", "std::bad_array_new_length"}},
-      {"bad_cast",
-       [](const std::string&) { std::__throw_bad_cast(); },
-       {"std::bad_cast", "std::bad_cast"}},
-      {"bad_typeid",
-       [](const std::string&) { std::__throw_bad_typeid(); },
-       {"std::bad_typeid", "std::bad_typeid"}},
+      {"bad_cast", [] { std::__throw_bad_cast(); }, {"std::bad_cast", "std::bad_cast"}},
+      {"bad_typeid", [] { std::__throw_bad_typeid(); }, {"std::bad_typeid", "std::bad_typeid"}},
       {"bad_exception",
-       [](const std::string&) { std::__throw_bad_exception(); },
+       [] { std::__throw_bad_exception(); },
        {"std::bad_exception", "std::bad_exception"}},
       {"length_error",
-       [](const std::string&) { std::__throw_length_error("vector::reserve"); },
+       [] { std::__throw_length_error("vector::reserve"); },
        {"std::exception", "vector::reserve"}},
-      {"logic_error",
-       [](const std::string&) { std::__throw_logic_error("logic"); },
-       {"std::exception", "logic"}},
-      {"domain_error",
-       [](const std::string&) { std::__throw_domain_error("domain"); },
-       {"std::exception", "domain"}},
+      {"logic_error", [] { std::__throw_logic_error("logic"); }, {"std::exception", "logic"}},
+      {"domain_error", [] { std::__throw_domain_error("domain"); }, {"std::exception", "domain"}},
       {"invalid_argument",
-       [](const std::string&) { std::__throw_invalid_argument("stoi"); },
+       [] { std::__throw_invalid_argument("stoi"); },
        {"std::exception", "stoi"}},
-      {"out_of_range",
-       [](const std::string&) { std::__throw_out_of_range("at"); },
-       {"std::exception", "at"}},
+      {"out_of_range", [] { std::__throw_out_of_range("at"); }, {"std::exception", "at"}},
       {"runtime_error",
-       [](const std::string&) { std::__throw_runtime_error("runtime"); },
+       [] { std::__throw_runtime_error("runtime"); },
        {"std::exception", "runtime"}},
-      {"range_error",
-       [](const std::string&) { std::__throw_range_error("range"); },
-       {"std::exception", "range"}},
+      {"range_error", [] { std::__throw_range_error("range"); }, {"std::exception", "range"}},
       {"overflow_error",
-       [](const std::string&) { std::__throw_overflow_error("overflow"); },
+       [] { std::__throw_overflow_error("overflow"); },
        {"std::exception", "overflow"}},
       {"underflow_error",
-       [](const std::string&) { std::__throw_underflow_error("underflow"); },
+       [] { std::__throw_underflow_error("underflow"); },
        {"std::exception", "underflow"}},
       {"out_of_range_fmt, as the string's substr formats it",
-       [](const std::string&) {
+       [] {
          std::__throw_out_of_range_fmt("%s: __pos (which is %zu) > this->size() (which is %zu)",
                                        "basic_string::substr", std::size_t{5}, std::size_t{3});
        },
        {"std::exception", "basic_string::substr: __pos (which is 5) > this->size() (which is 3)"}},
       {"out_of_range_fmt, the largest size and a percent sign",
-       [](const std::string&) { std::__throw_out_of_range_fmt("%zu is 100%%", SIZE_MAX); },
+       [] { std::__throw_out_of_range_fmt("%zu is 100%%", SIZE_MAX); },
        {"std::exception", std::to_string(SIZE_MAX) + " is 100%"}},
       // A text longer than the error holds is cut, never written past its end.
       {"out_of_range_fmt, a text too long",
-       [](const std::string& argument) { std::__throw_out_of_range_fmt("%s!", argument.c_str()); },
+       [] {
+         static const std::string argument(2000, 'x');
+         std::__throw_out_of_range_fmt("%s!", argument.c_str());
+       },
        {"std::exception", std::string(511, 'x')}},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.helper);
-    EXPECT_EQ(RaisedBy([&] { each.raise(cut_argument); }), each.expected);
+    EXPECT_EQ(RaisedBy(each.raise), each.expected);
   }
 }
 

@@ -211,8 +211,7 @@ void SetIcon(HWND dialog, MessageDialogData& data) {
 // Icon at the left, the text right of it (no wider than half the screen), the buttons in one row
 // centred under both, all in the dialog's font and at its DPI; the window sized around them.
 // Returns the window's size.
-SIZE LayOut(HWND dialog, const TMessageDialogForm& form) {
-  const WideTexts texts(form);
+SIZE LayOut(HWND dialog, const TMessageDialogForm& form, const WideTexts& texts) {
   const SIZE margin = DialogUnits(dialog, kMarginDlu, kMarginDlu);
   const SIZE icon_gap = DialogUnits(dialog, kIconTextGapDlu, kTextButtonsGapDlu);
   const SIZE button = DialogUnits(dialog, kButtonWidthDlu, kButtonHeightDlu);
@@ -265,7 +264,7 @@ INT_PTR OnInitDialog(HWND dialog, MessageDialogData& data) {
   for (std::size_t i = 0; i < form.Buttons.size(); ++i)
     SetDlgItemTextW(dialog, form.Buttons[i].Result, texts.labels[i].c_str());
   SetIcon(dialog, data);
-  const SIZE window = LayOut(dialog, form);
+  const SIZE window = LayOut(dialog, form, texts);
   // Centred on the screen.
   SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - window.cx) / 2,
                (GetSystemMetrics(SM_CYSCREEN) - window.cy) / 2, 0, 0,
@@ -321,7 +320,7 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
             return FALSE;
           case kLayOutAgain:
             SetIcon(dialog, *data);
-            LayOut(dialog, *data->form);
+            LayOut(dialog, *data->form, WideTexts(*data->form));
             return TRUE;
           case WM_COMMAND:
             return OnCommand(dialog, *data, LOWORD(wparam));

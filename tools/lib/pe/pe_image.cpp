@@ -104,7 +104,7 @@ bool NameIs(const Fields& tree, std::uint32_t offset, std::string_view name) {
 std::string Describe(const Headers& headers) {
   std::string machine;
   switch (headers.machine) {
-    case 0x14C:
+    case kMachineI386:
       machine = "i386";
       break;
     case 0x8664:

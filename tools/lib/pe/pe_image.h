@@ -29,6 +29,9 @@ struct DataDirectory {
   std::uint32_t size = 0;
 };
 
+// The file header's Machine for a 32-bit x86 image.
+constexpr std::uint16_t kMachineI386 = 0x14C;
+
 struct Headers {
   bool pe32_plus = false;
   std::uint16_t machine = 0;

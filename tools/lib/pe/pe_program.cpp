@@ -7,7 +7,6 @@ namespace {
 
 constexpr std::uint16_t kExecutableImage = 0x0002;
 constexpr std::uint16_t kDll = 0x2000;
-constexpr std::uint16_t kMachineI386 = 0x14C;
 constexpr std::uint16_t kSubsystemGui = 2;
 constexpr std::uint16_t kSubsystemConsole = 3;
 
