@@ -42,7 +42,10 @@ bool CheckInstallation() {
   }
   // Verbatim: no trimming, no change of separators or case.
   GameDir = ReadFileWhole(pointer);
-  if (GameDir.empty()) {
+  // The system's file functions end a path at its first NUL: every path joined to such a
+  // GameDir would name what stands before it, one file for the executable, the marker and all
+  // four targets. It names no installation.
+  if (GameDir.empty() || GameDir.find('\0') != std::string::npos) {
     PatchMessages::ShowError(PatchMessages::MsgNotInstalled);
     return false;
   }

@@ -77,6 +77,25 @@ const CheckCase kCheckCases[] = {
        i.WritePointer(i.GameDirectory() + "\r\n");
      },
      MsgNotInstalled},
+    // The system would read each path only up to the NUL: here, up to the executable itself.
+    {"pointer to the executable, then a NUL",
+     [](const TestInstallation& i) {
+       i.InstallGame();
+       i.WritePointer(i.GameDirectory() + "\\Duskhollow.exe" + std::string(1, '\0'));
+     },
+     MsgNotInstalled},
+    {"pointer to the folder, a NUL and more bytes",
+     [](const TestInstallation& i) {
+       i.InstallGame();
+       i.WritePointer(i.GameDirectory() + std::string(1, '\0') + "\\Other");
+     },
+     MsgNotInstalled},
+    {"pointer that is a NUL alone",
+     [](const TestInstallation& i) {
+       i.InstallGame();
+       i.WritePointer(std::string(1, '\0'));
+     },
+     MsgNotInstalled},
     {"no executable, marker present",
      [](const TestInstallation& i) {
        i.InstallGame(false, true);

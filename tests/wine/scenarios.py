@@ -152,6 +152,15 @@ SCENARIOS = [
              dialogs=(error(CZECH_ONLY),)),
     Scenario("pointer file ending in CR LF", pointer=DEFAULT_GAME.encode() + b"\r\n",
              dialogs=(error(NOT_INSTALLED),)),
+    # Windows reads a path only up to a NUL: each of these would name the executable, or the
+    # folder, alone, and the first would have the four entries written over the executable.
+    Scenario("pointer to the executable followed by a NUL",
+             pointer=DEFAULT_GAME.encode() + b"\\Duskhollow.exe\0",
+             dialogs=(error(NOT_INSTALLED),)),
+    Scenario("pointer followed by a NUL and more bytes",
+             pointer=DEFAULT_GAME.encode() + b"\0\\Other\r\n",
+             dialogs=(error(NOT_INSTALLED),)),
+    Scenario("pointer that is a NUL alone", pointer=b"\0", dialogs=(error(NOT_INSTALLED),)),
     # Open failures: the standard error box, titled after the executable; then exit 0.
     Scenario("pointer file held open", hold=(r"C:\windows\Duskhollow.dr",),
              dialogs=(error_box("Oprava", r"Cannot open file C:\windows\Duskhollow.dr."),)),
