@@ -9,17 +9,31 @@
 
 namespace hostservices {
 
-// Back to a fresh process: not elevated, rights as the file system gives them, and a start with
-// rights that cannot be made (NotStarted).
+// Back to a fresh process: not elevated, rights as the file system gives them, a start with
+// rights that cannot be made (NotStarted), the running program as this program, no network
+// drive.
 void Reset();
 
 void SetElevated(bool elevated);
 // Changes below `folder` (a path prefix, either separator) are refused for lack of rights to a
 // process that is not elevated, as under Program Files; with `even_elevated`, to any process.
 void DenyChangesBelow(const std::string& folder, bool even_elevated = false);
-// What a start with rights does; it gets the argument and gives how the start ended.
-void SetElevatedStart(std::function<TElevatedRun(const std::string& argument)> start);
+// What a start with rights was asked for: the program, its one argument, and its working
+// directory (empty: the one the system gives).
+struct TElevatedStart {
+  std::string Program;
+  std::string Argument;
+  std::string Directory;
+};
+// What a start with rights does: it gets what was asked for and gives how the start ended.
+void SetElevatedStart(std::function<TElevatedRun(const TElevatedStart& start)> start);
 // How many starts with rights were asked for since Reset.
 int ElevatedStarts();
+
+// This program's executable as Windows names it (say "H:\Downloads\Oprava.exe"), whose bytes
+// are at `file` on the host. Unset, it is the running program, by its host path.
+void SetProgramFile(const std::string& name, const std::string& file);
+// The drives whose letters `letters` holds are network drives; no other drive is.
+void SetNetworkDrives(const std::string& letters);
 
 }  // namespace hostservices

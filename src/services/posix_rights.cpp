@@ -1,12 +1,17 @@
-// Rights on the host: a POSIX process has no elevation and no prompt, so these answer what the
-// tests set through services/host.h, and the file system where nothing is set.
+// Rights and the start with them on the host: a POSIX process has no elevation, no prompt and
+// no drives, so these answer what the tests set through services/host.h, and the file system
+// where nothing is set.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
+#include "services/elevated_start.h"
 #include "services/host.h"
 #include "services/services.h"
 
@@ -19,8 +24,11 @@ struct HostRights {
     bool even_elevated;
   };
   std::vector<Denial> denied;
-  std::function<TElevatedRun(const std::string&)> start;
+  std::function<TElevatedRun(const hostservices::TElevatedStart&)> start;
   int starts = 0;
+  std::string program_name;  // as Windows names it; empty: the running program
+  std::string program_file;  // its bytes on the host
+  std::string network_drives;
 };
 
 HostRights& Rights() {
@@ -49,12 +57,21 @@ void DenyChangesBelow(const std::string& folder, bool even_elevated) {
   Rights().denied.push_back({Slashed(folder), even_elevated});
 }
 
-void SetElevatedStart(std::function<TElevatedRun(const std::string& argument)> start) {
+void SetElevatedStart(std::function<TElevatedRun(const TElevatedStart& start)> start) {
   Rights().start = std::move(start);
 }
 
 int ElevatedStarts() {
   return Rights().starts;
+}
+
+void SetProgramFile(const std::string& name, const std::string& file) {
+  Rights().program_name = name;
+  Rights().program_file = file;
+}
+
+void SetNetworkDrives(const std::string& letters) {
+  Rights().network_drives = letters;
 }
 
 }  // namespace hostservices
@@ -79,10 +96,54 @@ bool ProcessElevated() {
   return Rights().elevated;
 }
 
-TElevatedRun RunElevated(const std::string& argument) {
+std::string ProgramFile() {
+  if (!Rights().program_name.empty()) return Rights().program_name;
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
+bool NetworkDrive(char letter) {
+  const std::string& drives = Rights().network_drives;
+  return std::any_of(drives.begin(), drives.end(),
+                     [letter](char drive) { return std::toupper(drive) == std::toupper(letter); });
+}
+
+std::string CopyToTemporaryFolder(const std::string& program) {
+  const std::string source =
+      program == Rights().program_name ? Rights().program_file : Slashed(program);
+  const std::size_t cut = Slashed(program).rfind('/');
+  const char* tmp = std::getenv("TMP");
+  const std::string temporary = tmp != nullptr ? tmp : "/tmp";
+  if (cut == std::string::npos) return {};
+  const std::string stem = temporary + "/oprava-" + std::to_string(getpid()) + "-";
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string folder = stem + std::to_string(attempt);
+    if (mkdir(folder.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    const std::string copy = folder + Slashed(program).substr(cut);
+    std::error_code error;
+    if (std::filesystem::copy_file(source, copy, error)) return copy;
+    std::filesystem::remove(copy, error);
+    rmdir(folder.c_str());
+    return {};
+  }
+  return {};
+}
+
+void RemoveTemporaryCopy(const std::string& copy) {
+  const std::size_t cut = copy.rfind('/');
+  if (cut == std::string::npos) return;
+  unlink(copy.c_str());
+  rmdir(copy.substr(0, cut).c_str());
+}
+
+TElevatedRun StartElevated(const std::string& program, const std::string& argument,
+                           const std::string& directory) {
   ++Rights().starts;
   if (!Rights().start) return {TElevatedRun::NotStarted, 0};
-  return Rights().start(argument);
+  return Rights().start({program, argument, directory});
 }
 
 std::string LocalAppDataDirectory() {

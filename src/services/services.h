@@ -58,10 +58,13 @@ void SetNormalAttributes(const std::string& path);
 // file, which then goes when that program lets go. False for a missing file, a directory, a file
 // held without delete sharing (the running game), one the system would not remove, and a
 // deletion the system reported while the file stayed. Whatever happens to the old file meanwhile,
-// and wherever the removal stops (the program ended halfway included), it ends either deleted or
-// under its own name: never under another name in its folder. After false it is under its own
-// name, unless it could not be moved aside while another program held it with delete sharing:
-// then it goes when that program lets go.
+// and wherever the program is ended (killed halfway included: the system then closes what it
+// held), the file ends either deleted or under its own name. Only where the system itself stops
+// between the move aside and the deletion (a power loss, a crash of the system) does the old
+// file stay, under another name in its folder ("Duskhollow.exe~<process id>-<n>"); no later run
+// looks for such a file or removes it, and a later removal moves its own file aside under a name
+// that is free. After false the file is under its own name, unless it could not be moved aside
+// while another program held it with delete sharing: then it goes when that program lets go.
 bool RemoveFile(const std::string& path);
 
 // Starts the program at `path` in a normal window, with `path` alone, unquoted, as its command
@@ -96,9 +99,13 @@ struct TElevatedRun {
   Outcome Result;
   std::uint32_t ExitCode;
 };
-// Starts this program's own executable once more, with administrator rights (the UAC prompt on
-// Vista and later, the Run As dialog on XP) and `argument` as its only argument, and waits until
-// it ends; this process's windows keep answering meanwhile.
+// Starts this program once more, with administrator rights (the UAC prompt on Vista and later,
+// the Run As dialog on XP) and `argument` as its only argument, and waits until it ends; this
+// process's windows keep answering meanwhile. The elevated process does not see the player's
+// mapped drives, so where the executable lies on a network (a mapped drive, a UNC path) it is a
+// copy of it in the player's temporary folder that starts, made just before the prompt and
+// removed once the start has ended, whatever its outcome; where no copy can be made, the
+// executable itself.
 TElevatedRun RunElevated(const std::string& argument);
 
 // The player's local application data folder (LOCALAPPDATA), where Windows keeps the

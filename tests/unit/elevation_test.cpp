@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "patch/patch.h"
 #include "patch/patch_messages.h"
@@ -174,8 +176,8 @@ TEST_F(ElevationTest, WorkerOutcomes) {
     GameNeedsRights();
     PlantCopies();
     std::string argument;
-    hostservices::SetElevatedStart([&](const std::string& arg) -> TElevatedRun {
-      argument = arg;
+    hostservices::SetElevatedStart([&](const hostservices::TElevatedStart& start) -> TElevatedRun {
+      argument = start.Argument;
       switch (c.worker) {
         case Runs:
           return RunWorker();
@@ -213,6 +215,122 @@ TEST_F(ElevationTest, WorkerOutcomes) {
       EXPECT_EQ(launches[0].CommandLine, install_.Path("Duskhollow.exe"));
       EXPECT_EQ(launches[0].Directory, install_.GameDirectory());
     }
+  }
+}
+
+// The elevated process runs in a logon session of its own, without the player's mapped drives:
+// a program on the network starts its worker from a copy in the player's temporary folder, which
+// is gone afterwards however the start ended. A local program starts it from where it is.
+TEST_F(ElevationTest, ProgramOnTheNetworkStartsTheWorkerFromALocalCopy) {
+  enum Worker { Runs, Declined, Crashes };
+  const struct {
+    const char* name;
+    std::string program;  // as Windows names it
+    bool temporary_folder;
+    Worker worker;
+    bool from_copy;
+    std::vector<std::string> dialogs;
+  } cases[] = {
+      {"a mapped drive, the worker patches",
+       "H:\\Downloads\\Oprava.exe",
+       true,
+       Runs,
+       true,
+       {MsgAppliedRunGame}},
+      {"a mapped drive in lower case, the prompt declined",
+       "h:/Oprava.exe",
+       true,
+       Declined,
+       true,
+       {MsgApplyFailed}},
+      {"a UNC path, the worker crashes",
+       "\\\\server\\hry\\Oprava.exe",
+       true,
+       Crashes,
+       true,
+       {MsgApplyFailed}},
+      {"a UNC path in its long form",
+       "\\\\?\\UNC\\server\\hry\\Oprava.exe",
+       true,
+       Runs,
+       true,
+       {MsgAppliedRunGame}},
+      {"a mapped drive in its long form",
+       "\\\\?\\H:\\Oprava.exe",
+       true,
+       Runs,
+       true,
+       {MsgAppliedRunGame}},
+      {"a local drive",
+       "C:\\Users\\Hr\xC3\xA1\xC4\x8D\\Downloads\\Oprava.exe",
+       true,
+       Runs,
+       false,
+       {MsgAppliedRunGame}},
+      {"a local drive in its long form",
+       "\\\\?\\C:\\Downloads\\Oprava.exe",
+       true,
+       Crashes,
+       false,
+       {MsgApplyFailed}},
+      {"a mapped drive, no temporary folder to copy to",
+       "H:\\Oprava.exe",
+       false,
+       Runs,
+       false,
+       {MsgAppliedRunGame}},
+  };
+  TempDir downloads;  // where the program's bytes are on the host
+  const std::string program_bytes = "MZ the installer";
+  const std::string bytes_at = downloads.WriteFile("Oprava.exe", program_bytes);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    install_.InstallGame();
+    hostservices::Reset();
+    GameNeedsRights();
+    hostservices::SetNetworkDrives("HN");
+    hostservices::SetProgramFile(c.program, bytes_at);
+    const TempDir temporary;  // the player's temporary folder
+    setenv("TMP", temporary.Path(c.temporary_folder ? "" : "missing").c_str(), 1);
+    hostservices::TElevatedStart asked;
+    std::string started_bytes;  // what the started file held at the start
+    hostservices::SetElevatedStart([&](const hostservices::TElevatedStart& start) -> TElevatedRun {
+      asked = start;
+      std::error_code error;
+      if (std::filesystem::exists(start.Program, error)) {
+        std::ifstream in(start.Program, std::ios::binary);
+        started_bytes.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      switch (c.worker) {
+        case Runs:
+          return RunWorker();
+        case Declined:
+          return {TElevatedRun::Declined, 0};
+        case Crashes:
+          return {TElevatedRun::Ended, 0xC0000005};
+      }
+      return {};
+    });
+    DialogScript script({Click(c.worker == Runs ? "&No" : "OK")});
+
+    RunPatch();
+
+    unsetenv("TMP");
+    EXPECT_EQ(Texts(script), c.dialogs);
+    EXPECT_EQ(hostservices::ElevatedStarts(), 1);
+    EXPECT_EQ(asked.Argument, worker::kArgument);
+    if (c.from_copy) {
+      const std::filesystem::path copy(asked.Program);
+      EXPECT_EQ(copy.parent_path().parent_path(), temporary.Root()) << asked.Program;
+      EXPECT_EQ(copy.filename(), "Oprava.exe");
+      EXPECT_EQ(started_bytes, program_bytes);
+      EXPECT_EQ(asked.Directory, copy.parent_path().string() + "/");
+    } else {
+      EXPECT_EQ(asked.Program, c.program);
+      EXPECT_EQ(asked.Directory, "");
+    }
+    // Nothing is left in the player's temporary folder.
+    EXPECT_EQ(temporary.Names(), std::vector<std::string>{});
   }
 }
 

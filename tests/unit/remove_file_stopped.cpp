@@ -1,6 +1,6 @@
 // Removes the file named on its command line, and is ended by TerminateProcess at its first
-// call into kernel32 after the file has left its name: a removal cut short by a kill or a power
-// loss. Exit code 3 when it was ended there, 0 when the file never left its name.
+// call into kernel32 after the file has left its name: a removal cut short by a kill. Exit code 3
+// when it was ended there, 0 when the file never left its name.
 #include <windows.h>
 
 #include <string>

@@ -9,21 +9,59 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
+#include "services/elevated_start.h"
 #include "services/services.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Started with "exit-with N" (by the test of RunElevated), this program ends at once with N.
+// What a start of this program where it runs from reports in its exit code.
+constexpr UINT kReported = 0x100;
+constexpr UINT kInTemporaryFolder = 1;  // its executable is in the temporary folder
+constexpr UINT kInItsOwnFolder = 2;     // its working directory is its executable's folder
+
+bool StartsWith(const std::wstring& text, const std::wstring& start) {
+  return text.size() >= start.size() &&
+         CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, text.c_str(),
+                        static_cast<int>(start.size()), start.c_str(),
+                        static_cast<int>(start.size())) == CSTR_EQUAL;
+}
+
+UINT WhereThisRuns() {
+  wchar_t program[MAX_PATH], directory[MAX_PATH], temporary[MAX_PATH];
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  GetCurrentDirectoryW(MAX_PATH, directory);
+  GetTempPathW(MAX_PATH, temporary);
+  std::wstring folder = program;
+  folder.erase(folder.find_last_of(L'\\'));
+  std::wstring cwd = directory;
+  if (!cwd.empty() && cwd.back() == L'\\') cwd.pop_back();
+  return kReported | (StartsWith(program, temporary) ? kInTemporaryFolder : 0) |
+         (StartsWith(cwd, folder) && cwd.size() == folder.size() ? kInItsOwnFolder : 0);
+}
+
+// Started by the tests of RunElevated: with "exit-with-N", this program ends at once with N;
+// with "report-start", with where it runs from; with "start-report-elevated", it starts itself
+// with rights as the worker is started, with "report-start", and ends with that one's code.
 const bool kStartedToExit = [] {
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (arguments != nullptr && count == 2 &&
-      std::wstring(arguments[1]).rfind(L"exit-with-", 0) == 0) {
-    ExitProcess(static_cast<UINT>(std::wcstoul(arguments[1] + 10, nullptr, 10)));
+  if (arguments != nullptr && count == 2) {
+    const std::wstring argument = arguments[1];
+    if (argument.rfind(L"exit-with-", 0) == 0) {
+      ExitProcess(static_cast<UINT>(std::wcstoul(arguments[1] + 10, nullptr, 10)));
+    }
+    if (argument == L"report-start") ExitProcess(WhereThisRuns());
+    if (argument == L"start-report-elevated") {
+      const TElevatedRun run = RunElevated("report-start");
+      ExitProcess(run.Result == TElevatedRun::Ended ? run.ExitCode : 1);
+    }
   }
   LocalFree(arguments);
   return false;
@@ -83,6 +121,88 @@ TEST(RightsTest, StartWithRightsGivesTheExitCodeBack) {
     EXPECT_EQ(run.Result, TElevatedRun::Ended);
     EXPECT_EQ(run.ExitCode, code);
   }
+}
+
+// The copies a start with rights from a network drive made in the temporary folder.
+std::set<std::wstring> ProgramCopies() {
+  wchar_t temporary[MAX_PATH];
+  GetTempPathW(MAX_PATH, temporary);
+  std::set<std::wstring> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
+    const std::wstring name = entry.path().filename().wstring();
+    if (name.rfind(L"oprava-", 0) == 0) copies.insert(name);
+  }
+  return copies;
+}
+
+// The elevated process does not see the player's mapped drives, so a program on one starts it
+// from a copy in the temporary folder, in the copy's folder, and removes the copy after. The
+// prefix maps N: to a folder as a network drive; the program is started there by a folder name
+// in letters of several code pages.
+TEST(RightsTest, StartWithRightsFromANetworkDriveRunsALocalCopy) {
+  ASSERT_TRUE(NetworkDrive('N')) << "the prefix has no network drive N:";
+  EXPECT_FALSE(NetworkDrive('C'));
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring share = L"N:\\Sta\u017Een\u00E9 \u0416\u044F \u65E5\u672C";
+  const std::wstring on_share = share + L"\\rights_test.exe";
+  CreateDirectoryW(share.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW(self, on_share.c_str(), FALSE));
+  const auto copies_before = ProgramCopies();
+  const struct {
+    const char* name;
+    std::wstring program;
+    UINT reported;
+  } cases[] = {
+      {"from the network drive", on_share, kReported | kInTemporaryFolder | kInItsOwnFolder},
+      {"from a local folder", self, kReported},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring command = L"\"" + c.program + L"\" start-report-elevated";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // In the root of C:, which is neither program's folder.
+    ASSERT_TRUE(CreateProcessW(c.program.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, L"C:\\", &startup, &process));
+    CloseHandle(process.hThread);
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, c.reported);
+    EXPECT_EQ(ProgramCopies(), copies_before);
+  }
+  DeleteFileW(on_share.c_str());
+  RemoveDirectoryW(share.c_str());
+}
+
+// The copy keeps the program's name and bytes in a folder of its own, a second one gets another
+// folder, and a read-only copy is removed all the same; a copy that cannot be made leaves
+// nothing.
+TEST(RightsTest, CopiesInTheTemporaryFolder) {
+  TempDir dir;
+  const std::string program = dir.WriteFile("Oprava.exe", "MZ the installer");
+  SetFileAttributesA(program.c_str(), FILE_ATTRIBUTE_READONLY);
+  const auto copies_before = ProgramCopies();
+  const std::string first = CopyToTemporaryFolder(program);
+  const std::string second = CopyToTemporaryFolder(program);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  const std::filesystem::path first_path(std::filesystem::u8path(first));
+  EXPECT_EQ(first_path.filename(), "Oprava.exe");
+  EXPECT_NE(first_path.parent_path(), std::filesystem::u8path(second).parent_path());
+  EXPECT_EQ(ProgramCopies().size(), copies_before.size() + 2);
+  std::ifstream in(first_path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "MZ the installer");
+  in.close();
+  RemoveTemporaryCopy(first);
+  RemoveTemporaryCopy(second);
+  EXPECT_EQ(ProgramCopies(), copies_before);
+  EXPECT_EQ(CopyToTemporaryFolder(dir.Path("missing.exe")), "");
+  EXPECT_EQ(ProgramCopies(), copies_before);
+  SetFileAttributesA(program.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(RightsTest, LocalAppDataIsAnExistingFolder) {

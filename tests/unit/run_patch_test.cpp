@@ -298,6 +298,28 @@ TEST_F(RunPatchTest, BrokenFirstEntryIsFoundBeforeTheExecutableIsRemoved) {
   EXPECT_EQ(install_.Snapshot(), before);
 }
 
+// Where the system stops between the move aside of the old executable and its deletion (a power
+// loss), the old executable stays under another name in the game's folder. A later run leaves
+// such a file as it is: it may be the player's only copy of the old game. Here the names are
+// those this run's removal tries first.
+TEST_F(RunPatchTest, LaterRunLeavesAnExecutableLeftAsideAsItIs) {
+  install_.InstallGame();
+  install_.PointToGame();
+  const std::string aside = "Duskhollow.exe~" + std::to_string(ThisProcessId());
+  install_.Temp().WriteFile("Games/Duskhollow/" + aside + "-0", "old game, left aside");
+  install_.Temp().WriteFile("Games/Duskhollow/" + aside + "-1", "older game, left aside");
+  DialogScript script({Click("&No")});
+  RunPatch();
+  ExpectOnly(script, MsgAppliedRunGame, "Information");
+  ExpectPatched();
+  EXPECT_EQ(install_.Temp().ReadFile("Games/Duskhollow/" + aside + "-0"), "old game, left aside");
+  EXPECT_EQ(install_.Temp().ReadFile("Games/Duskhollow/" + aside + "-1"), "older game, left aside");
+  // Nor is anything else left beside them.
+  EXPECT_EQ(
+      install_.Temp().Names("Games/Duskhollow"),
+      (std::vector<std::string>{"Data", "Duskhollow.exe", aside + "-0", aside + "-1", "Game.ini"}));
+}
+
 TEST_F(RunPatchTest, SecondRunOverAPatchedInstallationRepeatsEverything) {
   install_.InstallGame();
   install_.PointToGame();

@@ -135,8 +135,8 @@ TEST_F(WindowsServices, RemoveFileNeverStrandsTheFileWhenAScannerOpensItAside) {
   ExpectNothingStranded(dir, removed);
 }
 
-// A removal ended between its steps (a kill, a power loss) by remove_file_stopped, right after
-// the file left its name.
+// A removal killed between its steps by remove_file_stopped, right after the file left its name:
+// the system closes what the program held, and the file goes.
 TEST_F(WindowsServices, RemoveFileEndedHalfwayLeavesNoFileUnderAnotherName) {
   const std::string helper = ThisProgramsFolder() + "remove_file_stopped.exe";
   ASSERT_TRUE(std::filesystem::exists(helper)) << helper;

@@ -2,7 +2,7 @@
 // has moved a file aside and goes on: the first time CloseHandle, DeleteFileA, MoveFileA or
 // MoveFileExA is entered while the folder holds a name other than the file's own, `react` runs
 // once with that name, before the call goes on. What reacts there stands for a virus scanner
-// that opens the moved file, or for a kill or a power loss between the removal's steps.
+// that opens the moved file, or for a kill between the removal's steps.
 // Windows only; one probe at a time.
 #pragma once
 

@@ -19,6 +19,9 @@ void ForgetTestWindowsDirectory();
 // "cwd=" line per start: a shell script on the host, the demo game on Windows.
 formwriter::Bytes GameProgram();
 
+// This process's id, as the system numbers processes.
+unsigned long ThisProcessId();
+
 // Sets or clears the immutable flag of a file (chattr +i, -i) on the file system underneath
 // (under Wine: the host's, on the file's host path). False where that cannot be done: no chattr,
 // not root, a file system without the flag, or real Windows.

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "support/platform.h"
@@ -19,6 +21,10 @@ formwriter::Bytes GameProgram() {
       "printf 'cmdline=%s\\r\\ncwd=%s\\r\\n' \"$0\" \"$(pwd)\" >> \"$(dirname "
       "\"$0\")/launched.txt\"\n";
   return {script.begin(), script.end()};
+}
+
+unsigned long ThisProcessId() {
+  return static_cast<unsigned long>(getpid());
 }
 
 bool SetImmutable(const std::string& path, bool immutable) {

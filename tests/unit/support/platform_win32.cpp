@@ -19,6 +19,10 @@ formwriter::Bytes GameProgram() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+unsigned long ThisProcessId() {
+  return GetCurrentProcessId();
+}
+
 namespace {
 
 // Whether the file can be opened for writing now.
