@@ -65,6 +65,22 @@ class ElevationTest : public ::testing::Test {
     hostservices::DenyChangesBelow(install_.GameDirectory(), true);
   }
 
+  // How a start with rights ends.
+  enum Worker { Runs, Declined, NotStarted, Crashes };
+  TElevatedRun Start(Worker worker) {
+    switch (worker) {
+      case Runs:
+        return RunWorker();
+      case Declined:
+        return {TElevatedRun::Declined, 0};
+      case NotStarted:
+        return {TElevatedRun::NotStarted, 0};
+      case Crashes:
+        return {TElevatedRun::Ended, 0xC0000005};
+    }
+    return {};
+  }
+
   // The worker: this same run, in its role, elevated. It must start no game: a launch of its
   // own would be in the log before it ends.
   TElevatedRun RunWorker() {
@@ -127,7 +143,6 @@ TEST_F(ElevationTest, FilesThatMayBeChangedNeedNoWorker) {
 // The worker's outcome as the player's start sees it: which dialogs the player saw (one set, the
 // worker's or the player's start's, never both), and what the player's start did after it.
 TEST_F(ElevationTest, WorkerOutcomes) {
-  enum Worker { Runs, Declined, NotStarted, Crashes };
   const struct {
     const char* name;
     Worker worker;
@@ -178,17 +193,7 @@ TEST_F(ElevationTest, WorkerOutcomes) {
     std::string argument;
     hostservices::SetElevatedStart([&](const hostservices::TElevatedStart& start) -> TElevatedRun {
       argument = start.Argument;
-      switch (c.worker) {
-        case Runs:
-          return RunWorker();
-        case Declined:
-          return {TElevatedRun::Declined, 0};
-        case NotStarted:
-          return {TElevatedRun::NotStarted, 0};
-        case Crashes:
-          return {TElevatedRun::Ended, 0xC0000005};
-      }
-      return {};
+      return Start(c.worker);
     });
     std::optional<TFileStream> held;
     if (c.hold_data_25) held.emplace(install_.Path("Data/25"), TFileStream::fmOpenRead);
@@ -222,7 +227,6 @@ TEST_F(ElevationTest, WorkerOutcomes) {
 // a program on the network starts its worker from a copy in the player's temporary folder, which
 // is gone afterwards however the start ended. A local program starts it from where it is.
 TEST_F(ElevationTest, ProgramOnTheNetworkStartsTheWorkerFromALocalCopy) {
-  enum Worker { Runs, Declined, Crashes };
   const struct {
     const char* name;
     std::string program;  // as Windows names it
@@ -301,15 +305,7 @@ TEST_F(ElevationTest, ProgramOnTheNetworkStartsTheWorkerFromALocalCopy) {
         std::ifstream in(start.Program, std::ios::binary);
         started_bytes.assign(std::istreambuf_iterator<char>(in), {});
       }
-      switch (c.worker) {
-        case Runs:
-          return RunWorker();
-        case Declined:
-          return {TElevatedRun::Declined, 0};
-        case Crashes:
-          return {TElevatedRun::Ended, 0xC0000005};
-      }
-      return {};
+      return Start(c.worker);
     });
     DialogScript script({Click(c.worker == Runs ? "&No" : "OK")});
 
