@@ -58,7 +58,8 @@ demo: tools
 inspect: tools
 	@OPRAVA_FROM="$(from)" scripts/inspect "$(EXE)" "$(VERIFY)" "$(EXTRACT)"
 
-release: tools
+# Without PAYLOAD= the release refuses at once, before any build.
+release: $(if $(PAYLOAD),tools)
 	@OPRAVA_FROM="$(from)" ELEVATE="$(ELEVATE)" SIGN_CERT="$(SIGN_CERT)" SIGN_KEY="$(SIGN_KEY)" \
 	  scripts/release "$(PAYLOAD)"
 

@@ -15,7 +15,8 @@ ALLOWED_IMPORTS = {
     "kernel32.dll": """
         CloseHandle CreateDirectoryW CreateFileW CreateSemaphoreW DeleteCriticalSection DeleteFileW
         EnterCriticalSection FormatMessageA FormatMessageW FreeLibrary GetConsoleMode RaiseException
-        GetConsoleProcessList GetCurrentThreadId GetFileAttributesW GetFileSizeEx GetFileType
+        GetConsoleProcessList GetCurrentThreadId GetFileAttributesW GetFileInformationByHandle
+        GetFileSizeEx GetFileType
         GetLastError GetModuleFileNameW GetModuleHandleA GetModuleHandleW GetProcAddress
         GetStartupInfoW GetStdHandle InitializeCriticalSection IsDBCSLeadByteEx
         LeaveCriticalSection LoadLibraryA LoadLibraryW LocalFree MoveFileExW MultiByteToWideChar

@@ -2,13 +2,14 @@
 # The patch maintainer's commands as a maintainer runs them, checked by what they print and
 # leave behind: make installer from a folder laid out like the game (spaces in its path, a file
 # replaced by an older-dated one, a missing file, too much data), make inspect with VERIFY and
-# EXTRACT, make release signed with a throwaway certificate, and ELEVATE=1. The signed and the
-# elevated installer each pass the product check and one end-to-end run; the stub built anew in
-# another folder is the same byte for byte. The kit: make kit, its
-# tools on that folder (pack byte for byte as make installer, verify, extract, bad inputs), the
-# Windows tool under Wine on a folder named in Czech and dropped onto it, a signed stub, and an
-# installer made by pack end to end. Ends by building the sample installers again, as make test
-# leaves them.
+# EXTRACT, make release signed with a throwaway certificate (and without PAYLOAD=, refused), and
+# ELEVATE=1. The signed and the elevated installer each pass the product check and one
+# end-to-end run; the stub built anew in another folder is the same byte for byte. The kit: make
+# kit, its tools on that folder (pack byte for byte as make installer, verify, extract, bad
+# inputs), the Windows tool under Wine on a folder named in Czech and dropped onto it, a signed
+# stub, and an installer made by pack end to end; output names Windows takes for a setup
+# program's, links planted in extract's folder, and a FIFO or a folder given as a file, through
+# both tools. Ends by building the sample installers again, as make test leaves them.
 # Run inside scripts/wine-session FLAVOUR (the end-to-end runs need it).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -298,6 +299,115 @@ lower|same|same
 two-ini|!/Game.ini and game.ini differ only in case, which Windows does not tell apart: keep one of them|ini
 two-data|!/Data and data differ only in case, which Windows does not tell apart: keep one of them|!/missing Data/25
 CASES
+# Names Windows Vista to 11 take for a setup program's (a 32-bit program without a manifest then
+# asks for administrator rights at every start), through pack on Linux and the Windows tool under
+# Wine: one warning line naming the word, and the bytes of the name without it; no warning for
+# other names, or for the elevated stub, whose manifest says what rights it needs.
+names=$work/names
+# NAME|STUB|WORD: WORD the one the warning names, none when empty.
+while IFS='|' read -r name from word; do
+  for tool in linux wine; do
+    mkdir -p "$names/$tool"
+    into=$names/$tool/$name
+    if [ $tool = linux ]; then
+      run "pack into $name" 0 "$kit" pack "$from" "$game" "$into" || continue
+    else
+      run "the Windows tool: pack into $name" 0 wine_kit "$winkit" pack "$(windows "$root/$from")" \
+        "$(windows "$game")" "$(windows "$into")" || continue
+    fi
+    if [ -n "$word" ]; then
+      check "$name ($tool): one warning line naming \"$word\"; the same bytes as Oprava.exe" \
+        '[ "$(grep -c warning "$work/out")" -eq 1 ] &&
+         has "oprava-kit: warning: $(path_for $tool "$into"): its name holds \"$word\": Windows Vista to 11 take a 32-bit program without a manifest" &&
+         cmp -s "$into" "$packed"'
+    else
+      check "$name ($tool, $from): no warning" '! has warning && [ -f "$into" ]'
+    fi
+  done
+done <<CASES
+Duskhollow-CZ-setup.exe|$stub|setup
+INSTALL.exe|$stub|install
+update1.exe|$stub|update
+duskhollow_patch_cz.exe|$stub|patch
+Oprava.exe|$stub|
+cestina.exe|$stub|
+Duskhollow-CZ-setup-elevated.exe|build/kit/stub-elevated/Oprava.exe|
+CASES
+
+# No write goes through a link: extract into a folder where Game.ini.tmp is a link to a file
+# elsewhere, or where Data is a link to another folder: one line naming it, exit 1, nothing
+# written, the files linked to as they were. Wine shows a Unix link as a reparse point.
+outside=$work/outside
+mkdir -p "$outside"
+printf 'mine\r\n' >"$outside/Game.ini"
+printf 'mine too' >"$outside/tutorial"
+outside_sums=$(cd "$outside" && sha256sum *)
+while IFS='|' read -r name link leads_to message; do
+  for tool in linux wine; do
+    into=$work/links/$tool-$name
+    rm -rf "$into"
+    mkdir -p "$(dirname "$into/$link")"
+    ln -s "$leads_to" "$into/$link"
+    if [ $tool = linux ]; then
+      run "extract: $name" 1 "$kit" extract "$packed" "$into" || continue
+    else
+      run "the Windows tool: extract: $name" 1 wine_kit "$winkit" extract "$(windows "$packed")" \
+        "$(windows "$into")" || continue
+    fi
+    check "extract ($tool): $name: one line naming it, nothing written, the files linked to as they were" \
+      'only_line "oprava-kit: $(path_for $tool "$into/$link"): $message" &&
+       [ "$(cd "$into" && find . -type f | wc -l)" -eq 0 ] &&
+       [ "$(cd "$outside" && sha256sum *)" = "$outside_sums" ]'
+  done
+done <<CASES
+Game.ini.tmp a link to a file|Game.ini.tmp|$outside/Game.ini|is in the way
+Data a link to another folder|Data|$outside|is a link, and nothing is written through a link
+CASES
+
+# What is no regular file is refused at once: a FIFO given to list, verify, pack and extract as
+# the installer or the stub, and a folder; one line within a second, exit 1. Under Wine a Unix
+# FIFO is a pipe.
+fifo=$work/fifo
+mkfifo "$fifo"
+# quick NAME TOOL ARG...: the tool run as `run` runs it, with its time in ms in $took.
+quick() {
+  local name=$1 tool=$2
+  shift 2
+  local start
+  start=$(date +%s%N)
+  if [ "$tool" = linux ]; then
+    run "$name" 1 timeout 20 "$kit" "$@"
+  else
+    run "$name" 1 timeout 20 env OPRAVA_LC_ALL=en_US.UTF-8 scripts/wine-run "$winkit" "$@"
+  fi
+  local rc=$?
+  took=$((($(date +%s%N) - start) / 1000000))
+  return $rc
+}
+while IFS='|' read -r name input what; do
+  for tool in linux wine; do
+    bad_input=$(path_for $tool "$input")
+    case $name in
+    list*) args=(list "$bad_input") ;;
+    verify*) args=(verify "$bad_input" "$(path_for $tool "$game")") ;;
+    pack*) args=(pack "$bad_input" "$(path_for $tool "$game")" "$(path_for $tool "$work/from-odd.exe")") ;;
+    extract*) args=(extract "$bad_input" "$(path_for $tool "$work/from-odd")") ;;
+    esac
+    quick "$name ($tool)" $tool "${args[@]}" </dev/null || continue
+    [ $tool = wine ] && want=${what/a FIFO/a pipe} || want=$what
+    check "$name ($tool): one line within a second ($took ms), nothing written" \
+      'only_line "oprava-kit: $bad_input: cannot be read: $want" && [ "$took" -lt 1000 ] &&
+       [ ! -e "$work/from-odd.exe" ] && [ ! -e "$work/from-odd" ]'
+  done
+done <<CASES
+list a FIFO|$fifo|is a FIFO, not a regular file
+verify a FIFO|$fifo|is a FIFO, not a regular file
+pack a FIFO as the stub|$fifo|is a FIFO, not a regular file
+extract a FIFO|$fifo|is a FIFO, not a regular file
+list a folder|$game|is a directory
+pack a folder as the stub|$game|is a directory
+CASES
+
 if run "make installer with an x86-64 Duskhollow.exe" 0 mk installer PAYLOAD="$cases/x86-64"; then
   check "make installer with an x86-64 Duskhollow.exe: the warning once; the listings say what it is" \
     '[ "$(grep -cF "oprava-kit: warning: $cases/x86-64/Duskhollow.exe: is PE32+ x86-64 GUI" "$work/out")" -eq 1 ] &&
@@ -352,11 +462,32 @@ fi
 cp "$work/game.exe" "$game/Duskhollow.exe"
 
 # The release, signed with a certificate made here; then the elevated build. Both with the
-# sample payload, which the end-to-end scenarios check the files against.
+# sample payload, which the end-to-end scenarios check the files against: the release names its
+# folder, as a release of the sample must. Without PAYLOAD= nothing is released, and the
+# installer the maintainer built and checked last stays as it was.
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Oprava test signer" \
   -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
-if run "release" 0 mk release SIGN_CERT="$work/cert.pem" SIGN_KEY="$work/key.pem"; then
-  check "release: signed build/release/Oprava.exe and SHA256SUMS" 'has "Signed with"'
+run "the maintainer's installer before the release" 0 mk installer PAYLOAD="$game"
+cp build/win32/Oprava.exe "$work/checked.exe"
+rm -rf build/release
+no_release() {
+  has "release: no payload named, nothing released: make release PAYLOAD=my-patch" && one_message &&
+    cmp -s build/win32/Oprava.exe "$work/checked.exe"
+}
+if run "release without PAYLOAD=" 2 mk release SIGN_CERT="$work/cert.pem" SIGN_KEY="$work/key.pem"; then
+  check "release without PAYLOAD=: one line, nothing in build/release/, build/win32/Oprava.exe byte for byte as it was" \
+    'no_release && [ ! -e build/release ]'
+fi
+sample=build/win32/src/shell/sample
+if run "release" 0 mk release PAYLOAD="$sample" SIGN_CERT="$work/cert.pem" SIGN_KEY="$work/key.pem"; then
+  check "release: signed build/release/Oprava.exe and SHA256SUMS, naming the payload" \
+    'has "Signed with" && has "carrying the payload of $root/$sample"'
+  cp build/win32/Oprava.exe "$work/checked.exe"
+  cp -r build/release "$work/release"
+  if run "release without PAYLOAD= after a release" 2 mk release; then
+    check "release without PAYLOAD= after a release: one line, the release and the installer as they were" \
+      'no_release && diff -r build/release "$work/release" >/dev/null'
+  fi
   if run "osslsigncode verify" 0 osslsigncode verify -CAfile "$work/cert.pem" \
     -in build/release/Oprava.exe; then
     check "osslsigncode verify accepts the signature" 'has "Signature verification: ok"'
@@ -384,7 +515,7 @@ if run "release" 0 mk release SIGN_CERT="$work/cert.pem" SIGN_KEY="$work/key.pem
       -in build/win64/Oprava.exe -out "$signed" >/dev/null
   fi
   run "end-to-end run of the signed installer" 0 tests/wine/scenarios.py --build "build/$flavour" \
-    --exe "$signed" "patch applied, answer No" &&
+    --exe "$signed" --payload "$sample" "patch applied, answer No" &&
     ok "one end-to-end run of the signed installer ($flavour)"
 fi
 if run "ELEVATE=1" 0 mk installer ELEVATE=1; then

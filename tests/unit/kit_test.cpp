@@ -1,7 +1,7 @@
 // The kit's library: packing a stub with a folder (the result, reproducibility, signatures, the
 // one-line failures that leave nothing behind, the game's executable that must be a Windows
-// program, the four names found as Windows finds them), the PE checksum, and SHA-256 on both
-// paths.
+// program, the four names found as Windows finds them, the output's name Windows takes for a
+// setup program's), the PE checksum, and SHA-256 on both paths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -368,6 +368,77 @@ TEST_F(Pack, FindsTheNamesAsWindowsDoes) {
       EXPECT_NE(c.error, "") << c.name;
     }
     fs::remove(out);
+  }
+}
+
+// Windows Vista to 11 take a 32-bit program for a setup program, and ask for administrator rights
+// at every start, when its file name holds one of the words and no manifest says what rights it
+// needs: pack warns of the output's name then, and packs all the same.
+TEST_F(Pack, WarnsOfANameWindowsTakesForASetupProgram) {
+  const std::array<Bytes, 4> entries = Entries(kSizes, 1);
+  const std::string folder = Folder("payload", entries);
+  const std::string elevated =
+      "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"><trustInfo "
+      "xmlns=\"urn:schemas-microsoft-com:asm.v2\"><security><requestedPrivileges>"
+      "<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"
+      "</requestedPrivileges></security></trustInfo></assembly>";
+  const std::string controls =
+      "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"><dependency>"
+      "<dependentAssembly><assemblyIdentity type=\"win32\" "
+      "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"/></dependentAssembly>"
+      "</dependency></assembly>";
+  // A stub with the manifest `manifest` as resource `id` of type 24 (none when empty).
+  const auto stub = [&](const std::string& name, bool pe32_plus, const std::string& manifest,
+                        std::uint16_t id) {
+    pe_samples::Image image =
+        pe_samples::SmallInstaller(pe32_plus, false, formwriter::BuildStubFormResource());
+    if (!manifest.empty()) {
+      image.resources.push_back({{24, ""}, {id, ""}, 0, Bytes(manifest.begin(), manifest.end())});
+    }
+    return File(name, pe_samples::Build(image).file);
+  };
+  const std::string plain = stub("plain.exe", false, "", 1);
+  const struct {
+    const char* name;
+    std::string stub;
+    std::string out;   // under the test's folder
+    std::string word;  // "" when there is no warning
+  } cases[] = {
+      {"setup", plain, "Duskhollow-CZ-setup.exe", "setup"},
+      {"capitals", plain, "INSTALL.exe", "install"},
+      {"with a digit", plain, "update1.exe", "update"},
+      {"patch", plain, "duskhollow_patch_cz.exe", "patch"},
+      {"upgrade", plain, "Upgrade.EXE", "upgrade"},
+      {"two words: the first named", plain, "patch-Setup.exe", "patch"},
+      {"the word in a longer one", plain, "uninstaller.exe", "install"},
+      {"Oprava.exe", plain, "Oprava.exe", ""},
+      {"cestina.exe", plain, "cestina.exe", ""},
+      {"the word in the folder only", plain, "setup/Oprava.exe", ""},
+      {"the elevated stub", stub("elevated.exe", false, elevated, 1), "Duskhollow-CZ-setup.exe",
+       ""},
+      {"a manifest that says no rights", stub("controls.exe", false, controls, 1), "setup.exe",
+       "setup"},
+      {"a manifest the loader does not read for a program", stub("id2.exe", false, elevated, 2),
+       "setup.exe", "setup"},
+      {"an x86-64 stub", stub("x64.exe", true, "", 1), "setup.exe", ""},
+  };
+  dir_.MakeDir("setup");
+  for (const auto& c : cases) {
+    const std::string out = dir_.Path(c.out);
+    const installer::PackNotes notes = installer::Pack(c.stub, folder, out);
+    EXPECT_TRUE(fs::exists(out)) << c.name;
+    if (c.word.empty()) {
+      EXPECT_EQ(notes.warnings, std::vector<std::string>{}) << c.name;
+      continue;
+    }
+    ASSERT_EQ(notes.warnings.size(), 1u) << c.name;
+    EXPECT_EQ(notes.warnings[0],
+              out + ": its name holds \"" + c.word +
+                  "\": Windows Vista to 11 take a 32-bit program without a manifest whose name "
+                  "holds it for a setup program and ask for administrator rights at every start, "
+                  "wherever the game is; name it without the word (Oprava.exe) or pack the "
+                  "elevated stub (stub-elevated/Oprava.exe)")
+        << c.name;
   }
 }
 

@@ -48,6 +48,8 @@ int Verify(const Path& exe, const Path& folder) {
 
 int Extract(const Path& exe, const Path& dir) {
   const installer::Installer read = installer::ReadPatch(exe);
+  // A place it will not write to is its one line, before the listing.
+  payloadfolder::CheckEntryPlaces(dir);
   WriteOut(Listing(exe, read));
   std::ostringstream out;
   try {

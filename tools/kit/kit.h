@@ -11,7 +11,10 @@
 // failed, with one line "oprava-kit: FILE: why", 2 for a wrong command line. verify and extract
 // refuse a stub; pack takes one. pack and verify find a folder's four files whatever the case of
 // their names; pack refuses a Duskhollow.exe that is no Windows program, and packs one built for
-// another machine than i386 with a line "oprava-kit: warning: FILE: ...".
+// another machine than i386 with a line "oprava-kit: warning: FILE: ...", as it packs an OUT
+// whose name Windows takes for a setup program's. An input that is no regular file (a FIFO, a
+// device, a folder) is refused at once; no write goes through a link, and extract writes nothing
+// when a folder inside DIR is a link or no folder.
 #pragma once
 
 #include <vector>

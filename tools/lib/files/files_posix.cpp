@@ -38,27 +38,51 @@ class Descriptor {
   int fd_;
 };
 
+Kind KindFromMode(mode_t mode) {
+  if (S_ISREG(mode)) return Kind::kFile;
+  if (S_ISDIR(mode)) return Kind::kDirectory;
+  if (S_ISLNK(mode)) return Kind::kLink;
+  return Kind::kOther;
+}
+
+// What a file that is no regular file is, for the message that refuses it.
+std::string NotRegular(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory";
+  const char* what = S_ISFIFO(mode)   ? "a FIFO"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : "something else";
+  return std::string("is ") + what + ", not a regular file";
+}
+
 }  // namespace
 
 Kind KindOf(const Path& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return Kind::kMissing;
-  if (S_ISREG(info.st_mode)) return Kind::kFile;
-  if (S_ISDIR(info.st_mode)) return Kind::kDirectory;
-  return Kind::kOther;
+  return KindFromMode(info.st_mode);
 }
 
+Kind KindOfName(const Path& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return Kind::kMissing;
+  return KindFromMode(info.st_mode);
+}
+
+// Opened without waiting: a FIFO would wait for a writer in open(), and is refused instead.
 Reader::Reader(const Path& path)
-    : path_(path), handle_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    : path_(path), handle_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
   if (handle_ < 0) throw toolerror::Error(Text(path), "cannot be read: " + Reason(errno));
   struct stat info;
   std::string problem;
   if (::fstat(static_cast<int>(handle_), &info) != 0) {
     problem = Reason(errno);
-  } else if (S_ISDIR(info.st_mode)) {
-    problem = "is a directory";
   } else if (!S_ISREG(info.st_mode)) {
-    problem = "not a regular file";
+    problem = NotRegular(info.st_mode);
+  } else if (const int flags = ::fcntl(static_cast<int>(handle_), F_GETFL);
+             flags < 0 || ::fcntl(static_cast<int>(handle_), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    problem = Reason(errno);
   }
   if (!problem.empty()) {
     ::close(static_cast<int>(handle_));
@@ -84,7 +108,9 @@ void Reader::ReadExactly(std::span<std::uint8_t> into) {
 
 void WriteAndRename(const Path& temporary, const Path& path, std::span<const std::uint8_t> bytes) {
   const std::string failure = "cannot be written: ";
-  Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  // Created anew: O_EXCL fails on any name that is there, a link included, whatever it leads to.
+  Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (out.get() < 0 && errno == EEXIST) throw TemporaryTaken(temporary, path);
   if (out.get() < 0) throw toolerror::Error(Text(path), failure + Reason(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -51,6 +51,24 @@ class Handle {
 // Reads and writes go in pieces a DWORD counts.
 constexpr std::size_t kPiece = 1u << 30;
 
+// What an open handle is when it is no regular file: "" for one on a disk that is no folder.
+std::string NotRegular(HANDLE handle) {
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      break;
+    case FILE_TYPE_PIPE:
+      return "is a pipe, not a regular file";
+    case FILE_TYPE_CHAR:
+      return "is a character device, not a regular file";
+    default:
+      return "not a regular file";
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return Reason(GetLastError());
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "is a directory";
+  return "";
+}
+
 }  // namespace
 
 Kind KindOf(const Path& path) {
@@ -61,24 +79,34 @@ Kind KindOf(const Path& path) {
   return Kind::kFile;
 }
 
-Reader::Reader(const Path& path)
-    : path_(path),
-      handle_(reinterpret_cast<std::intptr_t>(
-          CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+Kind KindOfName(const Path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  // The attributes are the name's own: a symbolic link or a junction is a reparse point.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return Kind::kLink;
+  }
+  return KindOf(path);
+}
+
+Reader::Reader(const Path& path) : path_(path), handle_(0) {
+  // A folder is refused before it is opened: opening one fails with "access denied" on Windows,
+  // and works under Wine.
+  if (KindOf(path) == Kind::kDirectory) {
+    throw toolerror::Error(Text(path), "cannot be read: is a directory");
+  }
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    // Opening a folder fails with "access denied"; say what it is instead.
-    const DWORD error = GetLastError();
-    throw toolerror::Error(
-        Text(path),
-        "cannot be read: " + (KindOf(path) == Kind::kDirectory ? "is a directory" : Reason(error)));
+    throw toolerror::Error(Text(path), "cannot be read: " + Reason(GetLastError()));
   }
+  std::string problem = NotRegular(handle);
   LARGE_INTEGER size;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+  if (problem.empty() && !GetFileSizeEx(handle, &size)) problem = Reason(GetLastError());
+  if (!problem.empty()) {
     CloseHandle(handle);
-    throw toolerror::Error(Text(path), "cannot be read: not a regular file");
+    throw toolerror::Error(Text(path), "cannot be read: " + problem);
   }
+  handle_ = reinterpret_cast<std::intptr_t>(handle);
   size_ = size.QuadPart;
 }
 
@@ -101,10 +129,16 @@ void Reader::ReadExactly(std::span<std::uint8_t> into) {
 
 void WriteAndRename(const Path& temporary, const Path& path, std::span<const std::uint8_t> bytes) {
   const std::string failure = "cannot be written: ";
-  Handle out(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  // Created anew: CREATE_NEW fails on any name that is there, a link included.
+  Handle out(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (out.get() == INVALID_HANDLE_VALUE)
-    throw toolerror::Error(Text(path), failure + Reason(GetLastError()));
+  if (out.get() == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      throw TemporaryTaken(temporary, path);
+    }
+    throw toolerror::Error(Text(path), failure + Reason(error));
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const DWORD wanted = static_cast<DWORD>(std::min(bytes.size() - done, kPiece));

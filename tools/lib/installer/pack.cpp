@@ -5,6 +5,7 @@
 #include "formwriter/form_writer.h"
 #include "installer/game_executable.h"
 #include "installer/installer.h"
+#include "installer/setup_name.h"
 #include "payloadfolder/payload_folder.h"
 #include "pe/pe_checksum.h"
 #include "toolerror/tool_error.h"
@@ -69,6 +70,8 @@ files::Bytes PackInstaller(files::Bytes stub, const std::string& stub_name,
 PackNotes Pack(const files::Path& stub, const files::Path& folder, const files::Path& out) {
   PackNotes notes;
   const files::Bytes packed = PackInstaller(files::Read(stub), files::Text(stub), folder, notes);
+  const std::string warning = SetupNameWarning(packed, out);
+  if (!warning.empty()) notes.warnings.push_back(warning);
   files::Write(out, packed);
   return notes;
 }

@@ -15,7 +15,8 @@ namespace installer {
 // What the maintainer is told besides the listing of the new installer.
 struct PackNotes {
   bool signature_removed = false;  // the stub was signed
-  // Lines "FILE: what" about what packed all the same: entry 0 built for another machine.
+  // Lines "FILE: what" about what packed all the same: entry 0 built for another machine, an
+  // output whose name Windows takes for a setup program's (setup_name.h).
   std::vector<std::string> warnings;
 };
 
@@ -25,7 +26,8 @@ struct PackNotes {
 files::Bytes PackInstaller(files::Bytes stub, const std::string& stub_name,
                            const files::Path& folder, PackNotes& notes);
 
-// PackInstaller from the files, written to `out` whole or not at all.
+// PackInstaller from the files, written to `out` whole or not at all; the notes also warn of a
+// name of `out` that Windows takes for a setup program's.
 PackNotes Pack(const files::Path& stub, const files::Path& folder, const files::Path& out);
 
 }  // namespace installer

@@ -152,10 +152,18 @@ std::vector<std::string> Differences(const EntryViews& entries, const Path& dir)
   return lines;
 }
 
+void CheckEntryPlaces(const Path& dir) {
+  for (int i = 0; i < container::kEntryCount; ++i) {
+    files::CheckFoldersWithin(dir, Path(FolderPath(i)).parent_path());
+    files::CheckWritable(EntryPath(dir, i));
+  }
+}
+
 void WriteEntries(std::ostream& out, const EntryViews& entries, const Path& dir) {
+  CheckEntryPlaces(dir);
   for (int i = 0; i < container::kEntryCount; ++i) {
     const Path path = EntryPath(dir, i);
-    files::CreateDirectories(path.parent_path());
+    files::CreateFoldersWithin(dir, Path(FolderPath(i)).parent_path());
     const std::span<const std::uint8_t> entry = entries[static_cast<std::size_t>(i)];
     files::Write(path, entry);
     out << "extract: wrote " << files::Text(path) << ", " << entry.size() << " bytes\n";

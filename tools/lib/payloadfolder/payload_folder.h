@@ -64,8 +64,14 @@ std::array<Bytes, container::kEntryCount> ReadPayloadFolder(const Path& dir);
 // four match. Throws when `dir` is not a folder.
 std::vector<std::string> Differences(const EntryViews& entries, const Path& dir);
 
+// Throws, before anything is written, what WriteEntries refuses: `dir` or its Data/ something
+// else than a folder (Data/ a link included: nothing is written outside `dir`), an entry's place
+// a folder, or the name of its temporary file taken.
+void CheckEntryPlaces(const Path& dir);
+
 // Writes the entries at their places under `dir`, creating it and Data/, with a line for each
-// on `out` ("extract: wrote PATH, N bytes"). Throws naming the path that cannot be written.
+// on `out` ("extract: wrote PATH, N bytes"). Checks first (CheckEntryPlaces), so a refusal
+// writes nothing; throws naming the path that cannot be written.
 void WriteEntries(std::ostream& out, const EntryViews& entries, const Path& dir);
 
 }  // namespace payloadfolder

@@ -61,6 +61,8 @@ std::string TypeName(std::uint16_t type) {
       return "RCDATA";
     case 14:
       return "GROUP_ICON";
+    case 24:
+      return "MANIFEST";
     default:
       return "type " + std::to_string(type);
   }
@@ -215,44 +217,30 @@ std::span<const std::uint8_t> MapRva(std::span<const std::uint8_t> file, const H
   Fail(what + " (RVA " + Hex(rva) + ") lies in no section's data");
 }
 
-std::span<const std::uint8_t> FindResource(std::span<const std::uint8_t> file,
-                                           const Headers& headers, std::uint16_t type,
-                                           std::string_view name) {
-  if (headers.resources.address == 0 || headers.resources.size == 0) {
-    Fail("no resource directory");
-  }
-  const Fields tree(MapRva(file, headers, headers.resources.address, headers.resources.size,
-                           "resource directory"),
-                    "the resource directory");
-  const std::string resource = TypeName(type) + " " + std::string(name);
+namespace {
 
-  const DirectoryEntry* by_type = nullptr;
-  const std::vector<DirectoryEntry> types = ReadDirectory(tree, 0, "resource type directory");
-  for (const DirectoryEntry& entry : types) {
+// The offset of the directory of the resource type `type` in the tree; none when the image has
+// no resource of that type.
+std::optional<std::uint32_t> FindType(const Fields& tree, std::uint16_t type) {
+  for (const DirectoryEntry& entry : ReadDirectory(tree, 0, "resource type directory")) {
     if (entry.name == type) {
-      by_type = &entry;
-      break;
+      if ((entry.target & kHighBit) == 0) {
+        Fail(TypeName(type) + " entry of the resource directory is not a directory");
+      }
+      return entry.target & ~kHighBit;
     }
   }
-  if (by_type == nullptr) Fail("no " + TypeName(type) + " resources");
-  if ((by_type->target & kHighBit) == 0) {
-    Fail(TypeName(type) + " entry of the resource directory is not a directory");
-  }
+  return std::nullopt;
+}
 
-  const DirectoryEntry* by_name = nullptr;
-  const std::vector<DirectoryEntry> names =
-      ReadDirectory(tree, by_type->target & ~kHighBit, TypeName(type) + " directory");
-  for (const DirectoryEntry& entry : names) {
-    if ((entry.name & kHighBit) != 0 && NameIs(tree, entry.name & ~kHighBit, name)) {
-      by_name = &entry;
-      break;
-    }
-  }
-  if (by_name == nullptr) Fail("no " + resource + " resource");
-  if ((by_name->target & kHighBit) == 0) Fail(resource + " entry is not a directory");
-
+// The data of the first language under the resource entry `by_name`, called `resource`.
+std::span<const std::uint8_t> FirstLanguage(std::span<const std::uint8_t> file,
+                                            const Headers& headers, const Fields& tree,
+                                            const DirectoryEntry& by_name,
+                                            const std::string& resource) {
+  if ((by_name.target & kHighBit) == 0) Fail(resource + " entry is not a directory");
   const std::vector<DirectoryEntry> languages =
-      ReadDirectory(tree, by_name->target & ~kHighBit, resource + " language directory");
+      ReadDirectory(tree, by_name.target & ~kHighBit, resource + " language directory");
   if (languages.empty()) Fail(resource + " has no language");
   const DirectoryEntry& first = languages.front();
   if ((first.target & kHighBit) != 0) Fail(resource + "'s language entry is not a data entry");
@@ -261,6 +249,56 @@ std::span<const std::uint8_t> FindResource(std::span<const std::uint8_t> file,
   tree.Need(first.target, 16, entry);
   return MapRva(file, headers, tree.U32(first.target, entry), tree.U32(first.target + 4, entry),
                 resource + " data");
+}
+
+Fields ResourceTree(std::span<const std::uint8_t> file, const Headers& headers) {
+  return Fields(MapRva(file, headers, headers.resources.address, headers.resources.size,
+                       "resource directory"),
+                "the resource directory");
+}
+
+bool HasResources(const Headers& headers) {
+  return headers.resources.address != 0 && headers.resources.size != 0;
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> FindResource(std::span<const std::uint8_t> file,
+                                           const Headers& headers, std::uint16_t type,
+                                           std::string_view name) {
+  if (!HasResources(headers)) Fail("no resource directory");
+  const Fields tree = ResourceTree(file, headers);
+  const std::string resource = TypeName(type) + " " + std::string(name);
+
+  const std::optional<std::uint32_t> by_type = FindType(tree, type);
+  if (!by_type) Fail("no " + TypeName(type) + " resources");
+
+  const std::vector<DirectoryEntry> names =
+      ReadDirectory(tree, *by_type, TypeName(type) + " directory");
+  for (const DirectoryEntry& entry : names) {
+    if ((entry.name & kHighBit) != 0 && NameIs(tree, entry.name & ~kHighBit, name)) {
+      return FirstLanguage(file, headers, tree, entry, resource);
+    }
+  }
+  Fail("no " + resource + " resource");
+}
+
+std::optional<std::span<const std::uint8_t>> FindResourceById(std::span<const std::uint8_t> file,
+                                                              const Headers& headers,
+                                                              std::uint16_t type,
+                                                              std::uint16_t id) {
+  if (!HasResources(headers)) return std::nullopt;
+  const Fields tree = ResourceTree(file, headers);
+  const std::optional<std::uint32_t> by_type = FindType(tree, type);
+  if (!by_type) return std::nullopt;
+  const std::vector<DirectoryEntry> ids =
+      ReadDirectory(tree, *by_type, TypeName(type) + " directory");
+  for (const DirectoryEntry& entry : ids) {
+    if (entry.name == id) {
+      return FirstLanguage(file, headers, tree, entry, TypeName(type) + " " + std::to_string(id));
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace pe

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,5 +68,11 @@ std::span<const std::uint8_t> MapRva(std::span<const std::uint8_t> file, const H
 std::span<const std::uint8_t> FindResource(std::span<const std::uint8_t> file,
                                            const Headers& headers, std::uint16_t type,
                                            std::string_view name);
+
+// The data of the resource of numeric type `type` and numeric id `id`, first language; none when
+// the image has no such resource. Raises for a resource tree that does not hold together.
+std::optional<std::span<const std::uint8_t>> FindResourceById(std::span<const std::uint8_t> file,
+                                                              const Headers& headers,
+                                                              std::uint16_t type, std::uint16_t id);
 
 }  // namespace pe
