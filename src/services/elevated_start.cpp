@@ -26,10 +26,9 @@ class TemporaryCopy {
   std::string path_;
 };
 
+// Up to and with its last separator; empty where it has none.
 std::string FolderOf(const std::string& path) {
-  std::size_t cut = path.size();
-  while (cut > 0 && !Separator(path[cut - 1])) --cut;
-  return path.substr(0, cut);
+  return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
 }  // namespace

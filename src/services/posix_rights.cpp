@@ -109,9 +109,9 @@ bool NetworkDrive(char letter) {
 }
 
 std::string CopyToTemporaryFolder(const std::string& program) {
-  const std::string source =
-      program == Rights().program_name ? Rights().program_file : Slashed(program);
-  const std::size_t cut = Slashed(program).rfind('/');
+  const std::string host = Slashed(program);
+  const std::string source = program == Rights().program_name ? Rights().program_file : host;
+  const std::size_t cut = host.rfind('/');
   const char* tmp = std::getenv("TMP");
   const std::string temporary = tmp != nullptr ? tmp : "/tmp";
   if (cut == std::string::npos) return {};
@@ -122,7 +122,7 @@ std::string CopyToTemporaryFolder(const std::string& program) {
       if (errno == EEXIST) continue;
       return {};
     }
-    const std::string copy = folder + Slashed(program).substr(cut);
+    const std::string copy = folder + host.substr(cut);
     std::error_code error;
     if (std::filesystem::copy_file(source, copy, error)) return copy;
     std::filesystem::remove(copy, error);
