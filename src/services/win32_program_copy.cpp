@@ -10,14 +10,6 @@
 
 namespace {
 
-// Where the last separator of `path` is; `length` where there is none.
-std::size_t LastSeparator(const wchar_t* path, std::size_t length) {
-  for (std::size_t at = length; at > 0; --at) {
-    if (path[at - 1] == L'\\' || path[at - 1] == L'/') return at - 1;
-  }
-  return length;
-}
-
 // Whether a removal that gave `removed` left nothing of that name.
 bool Gone(BOOL removed) {
   if (removed) return true;
@@ -38,7 +30,7 @@ bool NetworkDrive(char letter) {
 
 std::string CopyToTemporaryFolder(const std::string& program) {
   const std::wstring source = WideFromUtf8(program);
-  const std::size_t cut = LastSeparator(source.c_str(), source.size());
+  const std::size_t cut = source.find_last_of(L"\\/");
   // From the separator on: the program keeps its name, which gives the title of its boxes.
   const std::size_t name = source.size() - cut;
   // The copy's path; a longer one the system would not take anyway.
@@ -46,7 +38,7 @@ std::string CopyToTemporaryFolder(const std::string& program) {
   // Ends in a backslash. 0 is failure; a length >= the size did not fit.
   const DWORD temporary = GetTempPathW(MAX_PATH, copy);
   // Room for the folder's name: "oprava-", a process id and an attempt, at most 24 characters.
-  if (cut == source.size() || temporary == 0 || temporary + 24 + name >= MAX_PATH) return {};
+  if (cut == std::wstring::npos || temporary == 0 || temporary + 24 + name >= MAX_PATH) return {};
   // A folder of its own, into which nothing else puts a DLL.
   for (int attempt = 0; attempt < 16; ++attempt) {
     const int folder = static_cast<int>(temporary) +
@@ -70,8 +62,8 @@ std::string CopyToTemporaryFolder(const std::string& program) {
 
 void RemoveTemporaryCopy(const std::string& copy) {
   std::wstring path = WideFromUtf8(copy);
-  const std::size_t cut = LastSeparator(path.c_str(), path.size());
-  if (cut == path.size()) return;
+  const std::size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return;
   // The copy took the program's attributes, read-only among them.
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   // The system lets go of an ended process's image, and of its working directory, a moment

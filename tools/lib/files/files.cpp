@@ -107,7 +107,8 @@ void CheckFoldersWithin(const Path& dir, const Path& relative) {
 }
 
 void CreateFoldersWithin(const Path& dir, const Path& relative) {
-  if (KindOf(dir) != Kind::kDirectory && KindOf(dir) != Kind::kMissing) {
+  const Kind kind = KindOf(dir);
+  if (kind != Kind::kDirectory && kind != Kind::kMissing) {
     throw toolerror::Error(Text(dir), "is not a folder");
   }
   CreateDirectories(dir);
