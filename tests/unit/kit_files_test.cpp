@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -64,13 +65,20 @@ TEST_F(KitFiles, ATakenTemporaryNameIsLeftAsItIs) {
        }},
       {"a leftover file", [](const TempDir& d) { d.WriteFile("out/Game.ini.tmp", "left over"); }},
   };
+  // Checked before the write, found by the write's own check, and met by the create itself: a
+  // name planted between the check and the write.
+  const std::function<void()> writes[] = {
+      [&] {
+        files::CheckWritable(out);
+        files::Write(out, kNew);
+      },
+      [&] { files::Write(out, kNew); },
+      [&] { files::WriteAndRename(temporary, out, kNew); },
+  };
   for (const auto& c : cases) {
     c.plant(dir_);
-    for (const bool checked_first : {true, false}) {
-      const std::string why = Refusal([&] {
-        if (checked_first) files::CheckWritable(out);
-        files::Write(out, kNew);
-      });
+    for (const auto& write : writes) {
+      const std::string why = Refusal(write);
       EXPECT_EQ(why, temporary + ": is in the way: it is the name of the temporary file " + out +
                          " is written to, and it is left as it is (remove it and try again)")
           << c.name;
