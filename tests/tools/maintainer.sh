@@ -9,7 +9,11 @@
 # inputs), the Windows tool under Wine on a folder named in Czech and dropped onto it, a signed
 # stub, and an installer made by pack end to end; output names Windows takes for a setup
 # program's, links planted in extract's folder, and a FIFO or a folder given as a file, through
-# both tools. Ends by building the sample installers again, as make test leaves them.
+# both tools. verify's proof of the whole file (untouched installers from the plain and the
+# elevated stub and a signed one; one byte changed in each part, and after signing), pack's guards
+# of what it reads and of what is no installer, extract into a folder in other letter case, and
+# the messages a maintainer reads (stream, exit code, words), through both tools. Ends by
+# building the sample installers again, as make test leaves them.
 # Run inside scripts/wine-session FLAVOUR (the end-to-end runs need it).
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -113,7 +117,7 @@ sys.exit(not names or any(z.read(n) != pathlib.Path(\"build/kit\", n[len(\"oprav
     build/win32/src/shell/tform1-stub.bin && ok "stub-elevated/Oprava.exe passes the product check, elevated"
   for s in stub stub-elevated; do
     if run "list $s" 0 "$kit" list build/kit/$s/Oprava.exe; then
-      check "list: $s/Oprava.exe carries no patch" 'has "no patch: directory record 0 (Offset 0, Size -1)"'
+      check "list: $s/Oprava.exe is a stub that carries no patch" 'has "a stub: it carries no patch"'
     fi
     if run "verify $s" 1 "$kit" verify build/kit/$s/Oprava.exe "$game"; then
       check "verify refuses $s/Oprava.exe: one line" 'only_line "carries no patch"'
@@ -143,7 +147,7 @@ if run "pack" 0 "$kit" pack build/kit/stub/Oprava.exe "$game" "$packed"; then
   same=1
   for i in 0 1 2 3; do has "$(file_sha "$game/${targets[$i]}")" || same=0; done
   check "pack prints what the new installer carries: the four files' SHA-256s" \
-    '[ $same = 1 ] && has "$packed: PE32 i386, RCDATA TFORM1 4,001,463 bytes" && ! has "signed"'
+    '[ $same = 1 ] && has "$packed: PE32 i386, RCDATA TFORM1 4,001,463 bytes" && ! has "was signed"'
   check "pack gives byte for byte what make installer PAYLOAD= gives (i686)" 'cmp -s "$packed" "$made_win32"'
   build/host/tools/mkform/mkform "$work/form.bin" --payload "$game"
   run "product check of a packed installer" 0 tests/pe/check_product.py "$packed" "$work/form.bin" &&
@@ -334,6 +338,214 @@ cestina.exe|$stub|
 Duskhollow-CZ-setup-elevated.exe|build/kit/stub-elevated/Oprava.exe|
 CASES
 
+# verify proves the whole file, through both tools: the untouched installers made from the plain
+# and the elevated stub, and a signed one, pass, each named as such; one byte changed in the
+# headers, the code, the stored form outside the entries, an entry, or in a signed one after
+# signing (in its code, or in its signature), is refused with the part that differs, exit 1.
+# The Windows tool finds the kit's stubs beside it (build/kit/oprava-kit.exe); its x86_64 twin,
+# which the win64 flavour runs, is given them with --stubs.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Oprava test signer" \
+  -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
+proof=$work/proof
+mkdir -p "$proof"
+"$kit" pack build/kit/stub-elevated/Oprava.exe "$game" "$proof/elevated.exe" >/dev/null
+for f in packed elevated; do
+  from=$packed
+  [ $f = elevated ] && from=$proof/elevated.exe
+  osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -h sha256 -n Oprava \
+    -in "$from" -out "$proof/$f-signed.exe" >/dev/null
+done
+change() { tests/tools/change_byte.py "$@" >/dev/null; }
+change "$packed" headers "$proof/headers.exe"
+change "$packed" code "$proof/code.exe"
+change "$packed" form "$proof/form.exe"
+change "$packed" entry "$proof/entry.exe" "$game/Data/25"
+change "$proof/packed-signed.exe" code "$proof/signed-code.exe"
+change "$proof/packed-signed.exe" signature "$proof/signed-signature.exe"
+for f in signed-code signed-signature; do
+  run "osslsigncode verify: $f" 1 osslsigncode verify -CAfile "$work/cert.pem" -in "$proof/$f.exe" &&
+    ok "osslsigncode verify refuses the signed installer changed after signing ($f)"
+done
+# verify_args TOOL: the command line's start for TOOL.
+verify_args() {
+  args=(verify)
+  if [ "$1" = wine ] && [ "$flavour" = win64 ]; then args+=(--stubs "$(windows "$root/build/kit")"); fi
+}
+# NAME|FILE|FOLDER|STATUS|WORDS: verify FILE [FOLDER] exits with STATUS and says WORDS; only a
+# file that passes is said to be byte for byte what pack makes.
+while IFS='|' read -r name file folder status words; do
+  for tool in linux wine; do
+    verify_args $tool
+    args+=("$(path_for $tool "$file")")
+    [ -n "$folder" ] && args+=("$(path_for $tool "$folder")")
+    if [ $tool = linux ]; then
+      run "verify: $name" "$status" "$kit" "${args[@]}" || continue
+    else
+      run "the Windows tool: verify: $name" "$status" wine_kit "$winkit" "${args[@]}" </dev/null ||
+        continue
+    fi
+    if [ "$status" = 0 ]; then
+      check "verify ($tool): $name: passes, saying \"$words\"" 'has "$words" && has "is byte for byte"'
+    else
+      check "verify ($tool): $name: refused, exit 1, saying \"$words\"" \
+        'has "$words" && ! has "is byte for byte" && has "do not ship it; pack it again with this kit"'
+    fi
+  done
+done <<CASES
+the plain stub's, untouched|$packed|$game|0|is byte for byte what pack makes from the kit's plain stub (
+the elevated stub's, untouched|$proof/elevated.exe||0|is byte for byte what pack makes from the kit's elevated stub (
+signed|$proof/packed-signed.exe|$game|0|apart from its Authenticode signature, which verify leaves to its own check: osslsigncode verify (Linux) or signtool verify /pa (Windows)
+the elevated stub's, signed|$proof/elevated-signed.exe||0|from the kit's elevated stub (
+a byte of the headers|$proof/headers.exe||1|1 byte in the headers, at offset
+a byte of the code, the entries as the folder's|$proof/code.exe|$game|1|, but the rest of
+a byte of the code|$proof/code.exe||1|1 byte in the program's code (section .text), at offset
+the form's class name|$proof/form.exe|$game|1|1 byte in the stored form (RCDATA TFORM1) outside the pixel block
+a byte of Data/25, against the folder|$proof/entry.exe|$game|1|Data/25 differs from entry 2 at byte
+a byte of Data/25|$proof/entry.exe||1|in the PE checksum, at offset
+signed, then a byte of the code|$proof/signed-code.exe||1|1 byte in the program's code (section .text)
+signed, then a byte of its signature|$proof/signed-signature.exe||1|it is neither the signed file's nor the one pack wrote
+an x86-64 installer|$made_win64||1|it is an installer for x86-64, the stub is for i686
+CASES
+
+# pack never writes over what it reads, nor over what is no installer of this project, through
+# both tools: an output that is the stub or a file of the folder (the Windows tool given
+# GAME.INI for Game.ini, the same file there; a path through a link to the folder), an existing
+# file that is no installer, a read-only installer (the same words on both systems) are refused
+# in one line with the file as it was; an installer made before is replaced.
+guard=$work/guard
+ln -s "$game" "$work/patch link"
+sums() { (cd "$game" && sha256sum Duskhollow.exe Data/tutorial Data/25 Game.ini) && sha256sum "$stub"; }
+sums_before=$(sums)
+# NAME|OUT|STATUS|WORDS
+while IFS='|' read -r name out status words; do
+  for tool in linux wine; do
+    rm -rf "$guard"
+    mkdir -p "$guard"
+    into=$out
+    if [ $tool = wine ] && [ "${out##*/}" = Game.ini ]; then into=${out%/Game.ini}/GAME.INI; fi
+    case $name in
+    *notes*) printf 'my notes\r\n' >"$into" ;;
+    *"made before"*) cp "$proof/elevated.exe" "$into" ;;
+    *read-only*) cp "$proof/elevated.exe" "$into" && chmod 444 "$into" ;;
+    esac
+    before=$( [ -f "$into" ] && sha256sum <"$into")
+    if [ $tool = linux ]; then
+      run "pack into $name" "$status" "$kit" pack "$stub" "$game" "$into" || continue
+    else
+      run "the Windows tool: pack into $name" "$status" wine_kit "$winkit" pack \
+        "$(windows "$root/$stub")" "$(windows "$game")" "$(windows "$into")" || continue
+    fi
+    if [ "$status" = 0 ]; then
+      check "pack ($tool) into $name: replaced by the new installer" \
+        'cmp -s "$into" "$packed" && [ "$(sums)" = "$sums_before" ]'
+    else
+      check "pack ($tool) into $name: one line saying why and what to do, the file as it was, the stub and the folder too" \
+        'only_line "oprava-kit: $(path_for $tool "$into"): $words" &&
+         [ "$( [ -f "$into" ] && sha256sum <"$into")" = "$before" ] && [ ! -e "$into.tmp" ] &&
+         [ "$(sums)" = "$sums_before" ]'
+    fi
+  done
+done <<CASES
+the stub|$root/$stub|1|is the stub
+the folder's Game.ini|$game/Game.ini|1|is the folder's Game.ini (the same file), and pack never writes over what it reads: name another OUT
+the folder's Data/25 through a link to the folder|$work/patch link/Data/25|1|is the folder's Data/25 (the same file)
+an existing notes.txt|$guard/notes.txt|1|is there and is not an installer of this project, so it is left as it is: move it away, or write the installer elsewhere
+a read-only installer|$guard/read-only.exe|1|is read-only, and it is left as it is: make it writable (Windows: clear Read-only in its Properties; Linux: chmod u+w) or write elsewhere
+an installer made before|$guard/Oprava.exe|0|
+CASES
+
+# extract into a copy of the game folder in other letter case (DATA/, DUSKHOLLOW.EXE, game.ini,
+# as a copy from a Windows disk may be), through both tools: the names there are written, each
+# "replaced", no other name made; pack and verify take the folder afterwards.
+for tool in linux wine; do
+  cased=$work/cased-$tool
+  cp -r "$game" "$cased"
+  mv "$cased/Data" "$cased/DATA" && mv "$cased/DATA/tutorial" "$cased/DATA/Tutorial" &&
+    mv "$cased/Game.ini" "$cased/game.ini" && mv "$cased/Duskhollow.exe" "$cased/DUSKHOLLOW.EXE"
+  for f in DUSKHOLLOW.EXE DATA/Tutorial DATA/25 game.ini readme.txt; do printf 'old\r\n' >"$cased/$f"; done
+  if [ $tool = linux ]; then
+    run "extract into a folder in other case" 0 "$kit" extract "$packed" "$cased" || continue
+    check "extract (linux) writes into DUSKHOLLOW.EXE, DATA/Tutorial, DATA/25 and game.ini, saying replaced" \
+      'has "extract: replaced $cased/DUSKHOLLOW.EXE," && has "extract: replaced $cased/DATA/Tutorial," &&
+       has "extract: replaced $cased/DATA/25," && has "extract: replaced $cased/game.ini,"'
+  else
+    run "the Windows tool: extract into a folder in other case" 0 wine_kit "$winkit" extract \
+      "$(windows "$packed")" "$(windows "$cased")" || continue
+    check "extract (wine) says replaced for each of the four" '[ "$(grep -c "^extract: replaced " "$work/out")" -eq 4 ]'
+  fi
+  check "extract ($tool) into a folder in other case: no other name made, the files written" \
+    '[ "$(cd "$cased" && find . | LC_ALL=C sort | tr "\n" " ")" = ". ./DATA ./DATA/25 ./DATA/Tutorial ./DUSKHOLLOW.EXE ./game.ini ./readme.txt " ] &&
+     cmp -s "$cased/DATA/25" "$game/Data/25" && cmp -s "$cased/game.ini" "$game/Game.ini"'
+  if run "pack the folder extract wrote ($tool)" 0 "$kit" pack "$stub" "$cased" "$work/cased-$tool.exe"; then
+    check "pack ($tool) takes the folder extract wrote: the same installer" 'cmp -s "$work/cased-$tool.exe" "$packed"'
+  fi
+  run "verify against the folder extract wrote ($tool)" 0 "$kit" verify "$packed" "$cased" &&
+    ok "verify ($tool) takes the folder extract wrote"
+done
+
+# The messages a maintainer reads, through both tools: the stream each goes to, the exit code
+# and the words; each refusal says why and what to do. "alone" is a copy of the tool without the
+# kit's stubs beside it.
+mkdir -p "$work/alone"
+cp "$kit" "$work/alone/oprava-kit"
+cp "$winkit" "$work/alone/oprava-kit.exe"
+cp -r "$game" "$work/empty ini"
+: >"$work/empty ini/Game.ini"
+# streams TOOL WHICH STATUS ARG...: the tool (WHICH: kit, or alone) with its standard output in
+# $work/stdout and its standard error in $work/stderr; false when its exit code is not STATUS.
+streams() {
+  local tool=$1 which=$2 want=$3
+  shift 3
+  local program=$kit
+  [ "$which" = alone ] && program=$work/alone/oprava-kit
+  if [ "$tool" = wine ]; then
+    program=$winkit
+    [ "$which" = alone ] && program=$work/alone/oprava-kit.exe
+    OPRAVA_LC_ALL=en_US.UTF-8 scripts/wine-run "$program" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
+  else
+    "$program" "$@" >"$work/stdout" 2>"$work/stderr"
+  fi
+  local got=$?
+  cat "$work/stdout" "$work/stderr" >"$work/out"
+  [ "$got" -eq "$want" ] || { bad "$name ($tool): exit status $got, expected $want"; return 1; }
+}
+# NAME|WHICH|STREAM|STATUS|WORDS|ARG...: STREAM (out or err) holds WORDS; on a refusal (STATUS
+# not 0) nothing is on the standard output, and a listing leaves the standard error empty.
+while IFS='|' read -r name which stream status words a1 a2 a3 a4; do
+  for tool in linux wine; do
+    args=()
+    for a in "$a1" "$a2" "$a3" "$a4"; do
+      [ -n "$a" ] || continue
+      case $a in /*) args+=("$(path_for $tool "$a")") ;; *) args+=("$a") ;; esac
+    done
+    streams $tool "$which" "$status" "${args[@]}" || continue
+    check "$name ($tool): std$stream, exit $status: \"$words\"" \
+      'grep -qF -- "$words" "$work/std$stream" &&
+       { [ "$status" = 0 ] || [ ! -s "$work/stdout" ]; } &&
+       { [ "$stream" = err ] || [ ! -s "$work/stderr" ]; } && [ ! -e "$work/never.exe" ]'
+  done
+done <<CASES
+--help|kit|out|0|usage: oprava-kit pack STUB FOLDER OUT|--help
+no arguments|kit|err|2|usage: oprava-kit pack STUB FOLDER OUT
+a missing folder|kit|err|1|no such folder: drop a folder laid out like the game (Duskhollow.exe, Data/tutorial, Data/25, Game.ini) onto the tool, or give a command (oprava-kit --help)|$work/no such folder
+a file given alone|kit|err|1|is not a folder: drop a folder laid out like the game|$game/Game.ini
+a folder, no stub beside the tool|alone|err|1|missing: a folder given alone is packed with the kit's stub beside the tool; run the oprava-kit of the kit's folder, beside stub/, or name a stub: oprava-kit pack STUB FOLDER OUT|$game
+verify, no stub beside the tool|alone|err|1|with the kit's plain stub, and looked for it beside the tool: run the oprava-kit of the kit's folder, beside stub/ and stub-elevated/, or name that folder: oprava-kit verify --stubs KIT EXE [FOLDER]|verify|$packed
+list, not an installer|kit|err|1|: not an installer of this project: not a PE file: |list|$game/Game.ini
+list, not an installer: what is one|kit|err|1|(oprava-kit pack makes one from the kit's stub/Oprava.exe)|list|$game/Game.ini
+pack, a stub that is not an installer|kit|err|1|(take the kit's stub/Oprava.exe as STUB)|pack|$game/Game.ini|$game|$work/never.exe
+pack, a missing folder|kit|err|1|no such folder: name the folder laid out like the game (Duskhollow.exe, Data/tutorial, Data/25, Game.ini)|pack|$root/$stub|$work/no such folder|$work/never.exe
+verify a stub|kit|err|1|carries no patch: it is a stub: pack it with a folder (oprava-kit pack STUB FOLDER OUT)|verify|$root/$stub
+extract a stub|kit|err|1|carries no patch: it is a stub: pack it with a folder (oprava-kit pack STUB FOLDER OUT)|extract|$root/$stub|$work/never
+list a stub|kit|out|0|a stub: it carries no patch; pack it with a folder (oprava-kit pack STUB FOLDER OUT)|list|$root/$stub
+list an installer|kit|out|0|plain stub (asks for administrator rights only where the game's folder needs them), not signed, i686 (Windows XP SP3 to 11, 32-bit and 64-bit)|list|$packed
+list a signed installer of the elevated stub|kit|out|0|elevated stub (asks for administrator rights at every start), signed (Authenticode; check it with osslsigncode verify or signtool verify /pa), i686|list|$proof/elevated-signed.exe
+list an x86-64 installer|kit|out|0|, x86-64 (not for 32-bit Windows)|list|$made_win64
+pack, an empty Game.ini|kit|err|0|Game.ini: is empty (0 bytes): every player's Game.ini becomes an empty file; packed all the same|pack|$root/$stub|$work/empty ini|$work/empty-ini.exe
+pack, an x86-64 stub|kit|err|0|: is a stub for x86-64 (PE32+ x86-64), not for i686: what it packs does not run on 32-bit Windows, and the installer for players is the i686 one (the kit's stub/Oprava.exe); packed all the same|pack|$root/build/win64/stub/Oprava.exe|$game|$work/x64.exe
+CASES
+[ -e "$work/never" ] && bad "extract of a stub made its folder"
+
 # No write goes through a link: extract into a folder where Game.ini.tmp is a link to a file
 # elsewhere, or where Data is a link to another folder: one line naming it, exit 1, nothing
 # written, the files linked to as they were. Wine shows a Unix link as a reparse point.
@@ -461,12 +673,10 @@ if run "an empty Duskhollow.exe" 2 mk installer PAYLOAD="$game"; then
 fi
 cp "$work/game.exe" "$game/Duskhollow.exe"
 
-# The release, signed with a certificate made here; then the elevated build. Both with the
+# The release, signed with the certificate made above; then the elevated build. Both with the
 # sample payload, which the end-to-end scenarios check the files against: the release names its
 # folder, as a release of the sample must. Without PAYLOAD= nothing is released, and the
 # installer the maintainer built and checked last stays as it was.
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Oprava test signer" \
-  -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
 run "the maintainer's installer before the release" 0 mk installer PAYLOAD="$game"
 cp build/win32/Oprava.exe "$work/checked.exe"
 rm -rf build/release

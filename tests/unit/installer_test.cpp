@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "files/files.h"
 #include "form_samples.h"
 #include "formwriter/form_writer.h"
+#include "pe/pe_checksum.h"
 #include "pe_samples.h"
 #include "sha256/sha256.h"
 #include "support/temp_dir.h"
@@ -151,11 +153,10 @@ std::string ReadFails(const Bytes& file) {
 std::string Refusal(const Bytes& file) {
   const Bytes exact(file);
   try {
-    const installer::Contents contents = installer::Read(exact);
-    return "carries no patch: " + contents.no_patch +
-           " (a stub: oprava-kit pack puts a payload into it)";
+    return installer::NoPatchRefusal(installer::Read(exact));
   } catch (const toolerror::Error& error) {
-    return std::string("not an installer of this project: ") + error.what();
+    return std::string("not an installer of this project: ") + error.what() +
+           " (oprava-kit pack makes one from the kit's stub/Oprava.exe)";
   }
 }
 
@@ -441,6 +442,58 @@ struct Outcome {
   std::string err;
 };
 
+// What a stub's listing says it is, and what an installer the kit's pack makes carries.
+std::string KindLine(bool elevated, bool signed_file, bool pe32_plus) {
+  return std::string(elevated ? "elevated stub (asks for administrator rights at every start)"
+                              : "plain stub (asks for administrator rights only where the game's "
+                                "folder needs them)") +
+         (signed_file ? ", signed (Authenticode; check it with osslsigncode verify or signtool "
+                        "verify /pa)"
+                      : ", not signed") +
+         (pe32_plus ? ", x86-64 (not for 32-bit Windows)\n"
+                    : ", i686 (Windows XP SP3 to 11, 32-bit and 64-bit)\n");
+}
+
+const std::string kElevatedManifest =
+    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"><trustInfo "
+    "xmlns=\"urn:schemas-microsoft-com:asm.v2\"><security><requestedPrivileges>"
+    "<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"
+    "</requestedPrivileges></security></trustInfo></assembly>";
+
+// An installer of the real container's size around `form` (the payload's, or a stub's), as the
+// build leaves it: the checksum set. The elevated one has the manifest that asks for
+// administrator rights; `code` is the program's one byte, another in another version of the kit.
+pe_samples::Built RealInstaller(const Bytes& form, bool elevated, bool pe32_plus = false,
+                                std::uint8_t code = 0xC3) {
+  pe_samples::Image image = pe_samples::SmallInstaller(pe32_plus, false, form);
+  if (elevated) {
+    image.resources.push_back(
+        {{24, ""}, {1, ""}, 0, Bytes(kElevatedManifest.begin(), kElevatedManifest.end())});
+  }
+  pe_samples::Built built = pe_samples::Build(image);
+  built.file[0x200] = code;  // .text's data
+  pe::SetChecksum(built.file, built.at.optional_header + 64);
+  return built;
+}
+
+// The four files the real installers here carry: entry 0 a Windows program, none empty.
+std::array<Bytes, 4> KitEntries() {
+  return {pe_samples::SmallProgram().file, Bytes(10, 't'), Bytes{2, 5, 0, 0, 7},
+          Text("[Game]\r\nVersion=1.2\r\n")};
+}
+
+// As a signer signs `file`: a certificate table appended and named in data directory 4, the PE
+// checksum set anew over the signed file (as osslsigncode and signtool do), or left as it was.
+Bytes Signed(Bytes file, bool new_checksum = true) {
+  const pe::Headers headers = pe::ReadHeaders(file);
+  const Bytes certificate(1000, 0x30);
+  Poke(file, headers.certificate_entry_at, file.size(), 4);
+  Poke(file, headers.certificate_entry_at + 4, certificate.size(), 4);
+  file.insert(file.end(), certificate.begin(), certificate.end());
+  if (new_checksum) pe::SetChecksum(file, headers.checksum_at);
+  return file;
+}
+
 class KitTool : public ::testing::Test {
  protected:
   Outcome Kit(const std::vector<std::string>& args) {
@@ -467,17 +520,38 @@ class KitTool : public ::testing::Test {
     return dir_.Path(name);
   }
 
+  // The kit's stubs as the kit lays them out, in the folder `kit`; its path.
+  std::string LayKit(const std::string& kit = "kit") {
+    const Bytes form = formwriter::BuildStubFormResource();
+    Write(kit + "/stub/Oprava.exe", RealInstaller(form, false).file);
+    Write(kit + "/stub-elevated/Oprava.exe", RealInstaller(form, true).file);
+    return dir_.Path(kit);
+  }
+
   // The listing a small installer gives.
-  static std::string SmallListing(const std::string& path, bool pe32_plus) {
+  static std::string SmallListing(const std::string& path, bool pe32_plus,
+                                  bool signed_file = false) {
     const auto e = pe_samples::SmallEntries();
     return path + (pe32_plus ? ": PE32+ x86-64" : ": PE32 i386") + ", RCDATA TFORM1 " +
            std::to_string(SmallForm().size()) + " bytes\n" +
-           "form Form1 (TForm1), picture 16 x 6 at 8 bits\n" + "0  Duskhollow.exe        20  " +
-           Hex(e[0]) +
+           "form Form1 (TForm1), picture 16 x 6 at 8 bits\n" +
+           KindLine(false, signed_file, pe32_plus) + "0  Duskhollow.exe        20  " + Hex(e[0]) +
            "  not a Windows executable: not a PE file: 20 bytes cannot hold the 64-byte DOS "
            "header\n" +
            "1  Data\\tutorial         10  " + Hex(e[1]) + "\n" + "2  Data\\25                0  " +
            Hex(e[2]) + "\n" + "3  Game.ini              30  " + Hex(e[3]) + "\n";
+  }
+
+  // The listing an installer of KitEntries gives.
+  static std::string KitListing(const std::string& path, bool elevated = false,
+                                bool signed_file = false) {
+    const auto e = KitEntries();
+    return path + ": PE32 i386, RCDATA TFORM1 4,001,463 bytes\n" +
+           "form Form1 (TForm1), picture 2000 x 2000 at 8 bits\n" +
+           KindLine(elevated, signed_file, false) + "0  Duskhollow.exe      1536  " + Hex(e[0]) +
+           "  PE32 i386 GUI\n" + "1  Data\\tutorial         10  " + Hex(e[1]) + "\n" +
+           "2  Data\\25                5  " + Hex(e[2]) + "\n" + "3  Game.ini              21  " +
+           Hex(e[3]) + "\n";
   }
 
   TempDir dir_;
@@ -496,6 +570,10 @@ TEST_F(KitTool, ListsTheBuiltContainer) {
   EXPECT_EQ(listed.out, exe +
                             ": PE32 i386, RCDATA TFORM1 4,001,463 bytes\n"
                             "form Form1 (TForm1), picture 2000 x 2000 at 8 bits\n"
+                            "plain stub (asks for administrator rights only where the game's "
+                            "folder needs them), signed (Authenticode; check it with osslsigncode "
+                            "verify or signtool verify /pa), i686 (Windows XP SP3 to 11, 32-bit "
+                            "and 64-bit)\n"
                             "0  Duskhollow.exe   2460672  "
                             "8dea06633e247744be37c1e7ae9741c765971414c743fa09e0a51074dcbddf6d"
                             "  not a Windows executable: not a PE file: no MZ signature\n"
@@ -510,7 +588,7 @@ TEST_F(KitTool, ListsTheBuiltContainer) {
     const std::string small = Write(std::string(shape.name) + ".exe", SmallInstaller(shape).file);
     const Outcome outcome = Kit({"list", small});
     EXPECT_EQ(outcome.exit_code, 0) << shape.name << ": " << outcome.err;
-    EXPECT_EQ(outcome.out, SmallListing(small, shape.pe32_plus)) << shape.name;
+    EXPECT_EQ(outcome.out, SmallListing(small, shape.pe32_plus, shape.signed_like)) << shape.name;
   }
 }
 
@@ -547,36 +625,54 @@ TEST_F(KitTool, BadFilesGiveOneLine) {
 }
 
 TEST_F(KitTool, ExtractsAndVerifies) {
-  const std::string exe = Write("Oprava.exe", SmallInstaller(kShapes[2]).file);
-  const std::string listing = SmallListing(exe, true);
+  const std::string kit = LayKit();
+  const std::string exe =
+      Write("Oprava.exe", RealInstaller(formwriter::BuildFormResource(KitEntries()), false).file);
+  const std::string listing = KitListing(exe);
   const std::string out = dir_.Path("extracted game/here");
 
   const Outcome extracted = Kit({"extract", exe, out});
   ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
-  EXPECT_EQ(extracted.out, listing + "extract: wrote " + out + "/Duskhollow.exe, 20 bytes\n" +
-                               "extract: wrote " + out + "/Data/tutorial, 10 bytes\n" +
-                               "extract: wrote " + out + "/Data/25, 0 bytes\n" + "extract: wrote " +
-                               out + "/Game.ini, 30 bytes\n");
-  const auto entries = pe_samples::SmallEntries();
+  const auto lines = [&](const std::string& said) {
+    return listing + "extract: " + said + " " + out + "/Duskhollow.exe, 1536 bytes\n" +
+           "extract: " + said + " " + out + "/Data/tutorial, 10 bytes\n" + "extract: " + said +
+           " " + out + "/Data/25, 5 bytes\n" + "extract: " + said + " " + out +
+           "/Game.ini, 21 bytes\n";
+  };
+  EXPECT_EQ(extracted.out, lines("wrote"));
+  const auto entries = KitEntries();
   const char* paths[] = {"Duskhollow.exe", "Data/tutorial", "Data/25", "Game.ini"};
   for (int i = 0; i < 4; ++i) {
     const std::string bytes = dir_.ReadFile(std::string("extracted game/here/") + paths[i]);
     EXPECT_EQ(bytes, std::string(entries[i].begin(), entries[i].end())) << paths[i];
   }
 
-  // Extracting again over the files, then verifying them.
+  // Extracting again over the files, which it says it replaced, then verifying them.
   const Outcome again = Kit({"extract", exe, out});
   EXPECT_EQ(again.exit_code, 0) << again.err;
-  const Outcome verified = Kit({"verify", exe, out});
+  EXPECT_EQ(again.out, lines("replaced"));
+  const Outcome verified = Kit({"verify", "--stubs", kit, exe, out});
   EXPECT_EQ(verified.exit_code, 0) << verified.err;
-  EXPECT_EQ(verified.out, listing + "verify: all four entries match " + out + "\n");
+  EXPECT_EQ(verified.out,
+            listing + "verify: all four entries match " + out + "\n" + "verify: " + exe +
+                " is byte for byte what pack makes from the kit's plain stub (" + kit +
+                "/stub/Oprava.exe) with the four files it carries; it is not "
+                "signed\n");
 }
 
 TEST_F(KitTool, VerifyNamesEachDifference) {
-  const std::string exe = Write("Oprava.exe", SmallInstaller(kShapes[1]).file);
-  const std::string listing = SmallListing(exe, false);
-  const auto entries = pe_samples::SmallEntries();
+  const std::string kit = LayKit();
+  const auto entries = KitEntries();
+  const std::string exe =
+      Write("Oprava.exe", RealInstaller(formwriter::BuildFormResource(entries), false).file);
+  const std::string listing = KitListing(exe);
+  const std::string whole = "verify: " + exe +
+                            " is byte for byte what pack makes from the kit's plain stub (" + kit +
+                            "/stub/Oprava.exe) with the four files it carries; it is not signed\n";
   const std::string game = dir_.Path("game");
+  const std::string kWhatToDo =
+      ": name the folder laid out like the game (Duskhollow.exe, Data/tutorial, Data/25, "
+      "Game.ini)";
 
   const struct {
     const char* name;
@@ -590,62 +686,306 @@ TEST_F(KitTool, VerifyNamesEachDifference) {
          Write("game/Data/26", Text("other"));
          Write("game/Oprava.log", Text("x"));
        },
-       0, "verify: all four entries match " + game + "\n"},
+       0, "verify: all four entries match " + game + "\n" + whole},
       {"missing Data/25", [&] { fs::remove(game + "/Data/25"); }, 1,
-       "verify: " + game + ": missing Data/25\n"},
+       "verify: " + game + ": missing Data/25\n" + whole},
       {"a folder for Data/25",
        [&] {
          fs::remove(game + "/Data/25");
          fs::create_directory(game + "/Data/25");
        },
-       1, "verify: " + game + ": Data/25 is not a readable file\n"},
+       1, "verify: " + game + ": Data/25 is not a readable file\n" + whole},
       {"a longer Game.ini", [&] { Write("game/Game.ini", Bytes(entries[3].size() + 1, 'x')); }, 1,
-       "verify: " + game + ": Game.ini has 31 bytes, entry 3 has 30\n"},
+       "verify: " + game + ": Game.ini has 22 bytes, entry 3 has 21\n" + whole},
       {"Data/tutorial's last byte",
        [&] {
          Bytes tutorial = entries[1];
          tutorial.back() = 'T';
          Write("game/Data/tutorial", tutorial);
        },
-       1, "verify: " + game + ": Data/tutorial differs from entry 1 at byte 9\n"},
+       1, "verify: " + game + ": Data/tutorial differs from entry 1 at byte 9\n" + whole},
       {"two differences",
        [&] {
-         Write("game/Duskhollow.exe", Bytes(20, 0));
+         Write("game/Duskhollow.exe", Bytes(1536, 0));
          Write("game/Data/25", Text("x"));
        },
        1,
        "verify: " + game + ": Duskhollow.exe differs from entry 0 at byte 0\n" + "verify: " + game +
-           ": Data/25 has 1 bytes, entry 2 has 0\n"},
+           ": Data/25 has 1 bytes, entry 2 has 5\n" + whole},
       {"names in other cases, as Windows finds them",
        [&] {
          fs::rename(game + "/Data", game + "/DATA");
          fs::rename(game + "/DATA/tutorial", game + "/DATA/Tutorial");
          fs::rename(game + "/Game.ini", game + "/game.ini");
        },
-       0, "verify: all four entries match " + game + "\n"},
+       0, "verify: all four entries match " + game + "\n" + whole},
       {"Game.ini beside game.ini", [&] { Write("game/game.ini", entries[3]); }, 1, "",
        "oprava-kit: " + game +
            ": Game.ini and game.ini differ only in case, which Windows does not tell apart: keep "
            "one of them\n"},
       // A folder that is not there fails as pack's does: one line, no listing.
       {"no folder", [&] { fs::remove_all(game); }, 1, "",
-       "oprava-kit: " + game + ": no such folder\n"},
+       "oprava-kit: " + game + ": no such folder" + kWhatToDo + "\n"},
       {"a file for the folder",
        [&] {
          fs::remove_all(game);
          Write("game", Text("x"));
        },
-       1, "", "oprava-kit: " + game + ": is not a folder\n"},
+       1, "", "oprava-kit: " + game + ": is not a folder" + kWhatToDo + "\n"},
   };
   for (const auto& c : cases) {
     fs::remove_all(game);
     LayFolder("game", entries);
     c.change();
-    const Outcome outcome = Kit({"verify", exe, game});
+    const Outcome outcome = Kit({"verify", "--stubs", kit, exe, game});
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.name << ": " << outcome.err;
     EXPECT_EQ(outcome.out, c.err.empty() ? listing + c.lines : "") << c.name;
     EXPECT_EQ(outcome.err, c.err) << c.name;
   }
+}
+
+// verify proves the whole file: an installer is byte for byte what pack makes from the kit's
+// plain or elevated stub with the four files it carries, an Authenticode signature apart. One
+// byte changed anywhere is found and named by the part it lies in; where the entries match the
+// folder and the rest does not, it says so.
+TEST_F(KitTool, VerifyProvesTheWholeFile) {
+  const std::string kit = LayKit();
+  const auto entries = KitEntries();
+  const std::string game = LayFolder("game", entries);
+  const Bytes form = formwriter::BuildFormResource(entries);
+  const pe_samples::Built plain = RealInstaller(form, false);
+  const Bytes elevated = RealInstaller(form, true).file;
+  const pe::Headers headers = pe::ReadHeaders(plain.file);
+  const installer::Contents contents = installer::Read(plain.file);
+  const std::size_t block = static_cast<std::size_t>(contents.block.data() - plain.file.data());
+  const std::size_t entry1 = block + 32 + entries[0].size();
+  const std::size_t after_entries = entry1 + 10 + 5 + 21 + 7;
+  const std::size_t class_name = Find(plain.file, "\x06TForm1") + 6;
+  const std::size_t icon = plain.at.rsrc + plain.at.resource[0].data + 5;
+  const std::size_t checksum = headers.checksum_at;
+  const auto changed = [](Bytes file, std::size_t at) {
+    file[at] ^= 0x01;
+    return file;
+  };
+  const auto offset = [](std::size_t at) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%zX", at);
+    return files::Grouped(static_cast<std::int64_t>(at)) + " (" + hex + ")";
+  };
+  const std::string plain_stub = "the kit's plain stub (" + kit + "/stub/Oprava.exe)";
+  const std::string elevated_stub =
+      "the kit's elevated stub (" + kit + "/stub-elevated/Oprava.exe)";
+  const std::string kChanged =
+      "it was changed after pack wrote it, or made by another version of the kit: do not ship "
+      "it; pack it again with this kit\n";
+  const std::string kSignedChecksum =
+      "verify:   the PE checksum, at offset " + offset(checksum) +
+      ": it is neither the signed file's nor the one pack wrote, so a byte changed after it was "
+      "signed (in the four files it carries, in its signature, or elsewhere)\n";
+
+  const struct {
+    const char* name;
+    Bytes file;
+    bool with_folder;
+    int exit_code;
+    std::vector<std::string> lines;  // each a part of what verify says
+  } cases[] = {
+      {"the plain stub's, untouched",
+       plain.file,
+       true,
+       0,
+       {"verify: all four entries match " + game,
+        "EXE is byte for byte what pack makes from " + plain_stub +
+            " with the four files it carries; it is not signed"}},
+      {"the elevated stub's, untouched",
+       elevated,
+       false,
+       0,
+       {"verify: EXE is byte for byte what pack makes from " + elevated_stub +
+        " with the four files it carries; it is not signed"}},
+      {"signed, the checksum set anew over the signed file",
+       Signed(plain.file),
+       true,
+       0,
+       {"verify: EXE is byte for byte what pack makes from " + plain_stub +
+        " with the four files it carries, apart from its Authenticode signature, which verify "
+        "leaves to its own check: osslsigncode verify (Linux) or signtool verify /pa "
+        "(Windows)"}},
+      {"signed, the checksum left as pack wrote it",
+       Signed(plain.file, false),
+       false,
+       0,
+       {"verify: EXE is byte for byte what pack makes from " + plain_stub +
+        " with the four files it carries, apart from its Authenticode signature"}},
+      {"the elevated one, signed",
+       Signed(elevated),
+       false,
+       0,
+       {"verify: EXE is byte for byte what pack makes from " + elevated_stub +
+        " with the four files it carries, apart from its Authenticode signature"}},
+      {"a byte of the headers",
+       changed(plain.file, plain.at.pe_header + 8),
+       true,
+       1,
+       {"verify: EXE is not what pack makes from " + plain_stub +
+            " with the four files it carries:",
+        "verify:   1 byte in the headers, at offset " + offset(plain.at.pe_header + 8),
+        "verify: the four entries match " + game + ", but the rest of EXE does not: " + kChanged}},
+      {"a byte of the code",
+       changed(plain.file, 0x200),
+       false,
+       1,
+       {"verify:   1 byte in the program's code (section .text), at offset 512 (0x200)",
+        "verify: " + kChanged}},
+      {"the form's class name",
+       changed(plain.file, class_name),
+       true,
+       1,
+       {"verify:   1 byte in the stored form (RCDATA TFORM1) outside the pixel block, at offset " +
+            offset(class_name),
+        "verify: the four entries match " + game + ", but the rest of EXE does not"}},
+      {"a zero after the entries",
+       changed(plain.file, after_entries),
+       false,
+       1,
+       {"verify:   1 byte in the payload's directory and the zeros after the four files (the pixel "
+        "block), at offset " +
+        offset(after_entries)}},
+      {"the icon",
+       changed(plain.file, icon),
+       false,
+       1,
+       {"verify:   1 byte in the resources (section .rsrc) outside the stored form, at offset " +
+        offset(icon)}},
+      {"a byte of an entry",
+       changed(plain.file, entry1 + 3),
+       true,
+       1,
+       {"verify: " + game + ": Data/tutorial differs from entry 1 at byte 3",
+        " in the PE checksum, at offset ",
+        ": it is not the checksum of the file's bytes, so a byte changed after pack wrote it "
+        "(in the four files it carries, or elsewhere)",
+        kChanged}},
+      {"signed, then a byte of the code",
+       changed(Signed(plain.file), 0x200),
+       false,
+       1,
+       {"verify: EXE is not what pack makes from " + plain_stub +
+            " with the four files it carries (its signature apart):",
+        "verify:   1 byte in the program's code (section .text), at offset 512 (0x200)",
+        kSignedChecksum}},
+      {"signed, then a byte of an entry",
+       changed(Signed(plain.file), entry1),
+       true,
+       1,
+       {"verify: " + game + ": Data/tutorial differs from entry 1 at byte 0", kSignedChecksum}},
+      {"signed, then a byte of the signature",
+       changed(Signed(plain.file), plain.file.size() + 500),
+       false,
+       1,
+       {kSignedChecksum, "verify: " + kChanged}},
+      {"made by another version of the kit",
+       RealInstaller(form, false, false, 0x90).file,
+       true,
+       1,
+       {"verify:   1 byte in the program's code (section .text), at offset 512 (0x200)",
+        "verify: the four entries match " + game + ", but the rest of EXE does not: " + kChanged}},
+      {"an x86-64 installer",
+       RealInstaller(form, false, true).file,
+       false,
+       1,
+       {"verify:   it is an installer for x86-64, the stub is for i686"}},
+  };
+  for (const auto& c : cases) {
+    const std::string exe = Write("Oprava.exe", c.file);
+    std::vector<std::string> args = {"verify", "--stubs", kit, exe};
+    if (c.with_folder) args.push_back(game);
+    const Outcome outcome = Kit(args);
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << c.name << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, "") << c.name;
+    std::string out = outcome.out;
+    for (std::size_t at; (at = out.find(exe)) != std::string::npos;)
+      out.replace(at, exe.size(), "EXE");
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(out.find(line), std::string::npos) << c.name << ": lacks \"" << line << "\" in\n"
+                                                   << out;
+    }
+    // What the whole-file check says is one verdict: the file is proved, or it is not.
+    EXPECT_EQ(out.find("is byte for byte") != std::string::npos, c.exit_code == 0) << c.name;
+  }
+}
+
+// verify's refusals: the stubs it compares with, where it looked for them.
+TEST_F(KitTool, VerifyNamesWhereItLookedForTheStubs) {
+  const std::string exe =
+      Write("Oprava.exe", RealInstaller(formwriter::BuildFormResource(KitEntries()), true).file);
+  const std::string beside = fs::path(KIT_PATH).parent_path().string();
+  const Outcome alone = Kit({"verify", exe});
+  EXPECT_EQ(alone.exit_code, 1);
+  EXPECT_EQ(alone.out, "");
+  EXPECT_EQ(alone.err, "oprava-kit: " + beside +
+                           "/stub-elevated/Oprava.exe: missing: verify compares " + exe +
+                           " with the kit's elevated stub, and looked for it beside the tool: run "
+                           "the oprava-kit of the kit's folder, beside stub/ and stub-elevated/, "
+                           "or name that folder: oprava-kit verify --stubs KIT EXE [FOLDER]\n");
+  const std::string empty = dir_.MakeDir("empty kit");
+  const Outcome named = Kit({"verify", "--stubs", empty, exe});
+  EXPECT_EQ(named.exit_code, 1);
+  EXPECT_EQ(named.err, "oprava-kit: " + empty +
+                           "/stub-elevated/Oprava.exe: missing: verify compares " + exe +
+                           " with the kit's elevated stub, and looked for it in the folder "
+                           "--stubs names: name the kit's folder, which holds stub/ and "
+                           "stub-elevated/\n");
+  // A stub that is no installer of this project is named as such.
+  const std::string kit = LayKit();
+  Write("kit/stub-elevated/Oprava.exe", Text("MZ notes"));
+  const Outcome wrong = Kit({"verify", "--stubs", kit, exe});
+  EXPECT_EQ(wrong.exit_code, 1);
+  EXPECT_EQ(wrong.err.find("oprava-kit: " + kit +
+                           "/stub-elevated/Oprava.exe: not an installer of this project: "),
+            0u)
+      << wrong.err;
+}
+
+// extract writes into the names the folder already has, whatever their case, as Windows does;
+// a folder copied from a Windows disk then stays one that pack and verify take.
+TEST_F(KitTool, ExtractWritesIntoTheNamesTheFolderHas) {
+  const std::string kit = LayKit();
+  const auto entries = KitEntries();
+  const std::string exe =
+      Write("Oprava.exe", RealInstaller(formwriter::BuildFormResource(entries), false).file);
+  const std::string game = dir_.Path("game");
+  Write("game/DUSKHOLLOW.EXE", Text("old"));
+  Write("game/DATA/Tutorial", Text("old"));
+  Write("game/game.ini", Text("old"));
+
+  const Outcome extracted = Kit({"extract", exe, game});
+  ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
+  EXPECT_EQ(extracted.out, KitListing(exe) + "extract: replaced " + game +
+                               "/DUSKHOLLOW.EXE, 1536 bytes\n" + "extract: replaced " + game +
+                               "/DATA/Tutorial, 10 bytes\n" + "extract: wrote " + game +
+                               "/DATA/25, 5 bytes\n" + "extract: replaced " + game +
+                               "/game.ini, 21 bytes\n");
+  EXPECT_EQ(dir_.Names("game"), (std::vector<std::string>{"DATA", "DUSKHOLLOW.EXE", "game.ini"}));
+  EXPECT_EQ(dir_.Names("game/DATA"), (std::vector<std::string>{"25", "Tutorial"}));
+  EXPECT_EQ(dir_.ReadFile("game/game.ini"), std::string(entries[3].begin(), entries[3].end()));
+
+  const Outcome packed = Kit({"pack", kit + "/stub/Oprava.exe", game, dir_.Path("again.exe")});
+  EXPECT_EQ(packed.exit_code, 0) << packed.err;
+  EXPECT_EQ(packed.err, "");
+  EXPECT_TRUE(files::Read(dir_.Path("again.exe")) == files::Read(exe));
+  const Outcome verified = Kit({"verify", "--stubs", kit, exe, game});
+  EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
+
+  // Two names that differ only in case: which one Windows would write is not known.
+  Write("game/Game.ini", Text("mine"));
+  const Outcome two = Kit({"extract", exe, game});
+  EXPECT_EQ(two.exit_code, 1);
+  EXPECT_EQ(two.out, "");
+  EXPECT_EQ(two.err, "oprava-kit: " + game +
+                         ": Game.ini and game.ini differ only in case, which Windows does not "
+                         "tell apart: keep one of them\n");
+  EXPECT_EQ(dir_.ReadFile("game/Game.ini"), "mine");
 }
 
 TEST_F(KitTool, WrongCommandLinesShowTheUsage) {
@@ -653,7 +993,9 @@ TEST_F(KitTool, WrongCommandLinesShowTheUsage) {
   const std::vector<std::vector<std::string>> lines = {
       {},
       {"list"},
-      {"verify", exe},
+      {"verify"},
+      {"verify", "--stubs", "kit"},
+      {"verify", "--stubs", "kit", exe, "a", "b"},
       {"extract", exe},
       {"other", exe, "dir"},
       {exe, "dir"},
@@ -661,6 +1003,7 @@ TEST_F(KitTool, WrongCommandLinesShowTheUsage) {
       {"verify", exe, "a", "b"},
       {"extract", exe, "a", "b"},
       {"pack", exe, "a"},
+      {"--help", "list"},
   };
   for (const auto& line : lines) {
     const Outcome outcome = Kit(line);
@@ -681,23 +1024,183 @@ TEST_F(KitTool, AStubCarriesNoPatch) {
   const std::string exe = Write("stub.exe", built.file);
   const std::string header =
       SmallListing(exe, false).substr(0, SmallListing(exe, false).find("0  "));
-  const std::string why =
-      "directory record 0 (Offset 0, Size -1) lies outside the entry area of 64 bytes";
 
   const Outcome listed = Kit({"list", exe});
   EXPECT_EQ(listed.exit_code, 0) << listed.err;
-  EXPECT_EQ(listed.out,
-            header + "no patch: " + why + "; a stub, which oprava-kit pack puts a payload into\n");
+  EXPECT_EQ(listed.out, header +
+                            "a stub: it carries no patch; pack it with a folder (oprava-kit pack "
+                            "STUB FOLDER OUT)\n");
   const std::string game = LayFolder("game", pe_samples::SmallEntries());
   for (const std::string verb : {"verify", "extract"}) {
     const Outcome refused = Kit({verb, exe, verb == "verify" ? game : dir_.Path("out")});
     EXPECT_EQ(refused.exit_code, 1) << verb;
     EXPECT_EQ(refused.out, "") << verb;
-    EXPECT_EQ(refused.err, "oprava-kit: " + exe + ": carries no patch: " + why +
-                               " (a stub: oprava-kit pack puts a payload into it)\n")
+    EXPECT_EQ(refused.err, "oprava-kit: " + exe +
+                               ": carries no patch: it is a stub: pack it with a folder "
+                               "(oprava-kit pack STUB FOLDER OUT)\n")
         << verb;
   }
   EXPECT_FALSE(fs::exists(dir_.Path("out")));
+
+  // A directory that is not a stub's and does not hold together: the installer refuses it.
+  Poke(built.file, where.Record(1), 20, 4);
+  const std::string broken = Write("broken.exe", built.file);
+  const Outcome refused = Kit({"verify", broken, game});
+  EXPECT_EQ(refused.err, "oprava-kit: " + broken +
+                             ": carries no patch: directory record 0 (Offset 0, Size -1) lies "
+                             "outside the entry area of 64 bytes; the installer refuses such a "
+                             "file: pack a new one from the kit's stub/Oprava.exe\n");
+}
+
+// Every message a maintainer reads, on the stream it goes to, with the exit code: each refusal
+// says why and what to do.
+TEST_F(KitTool, MessagesSayWhyAndWhatToDo) {
+  const std::string kit = LayKit();
+  const std::string stub = kit + "/stub/Oprava.exe";
+  const auto entries = KitEntries();
+  const std::string game = LayFolder("game", entries);
+  const Bytes form = formwriter::BuildFormResource(entries);
+  const std::string exe = Write("Oprava.exe", RealInstaller(form, false).file);
+  const std::string other = Write("other.exe", Signed(RealInstaller(form, true, true).file));
+  const std::string notes = Write("notes.txt", Text("my notes\r\n"));
+  const std::string read_only = Write("read-only/Oprava.exe", RealInstaller(form, false).file);
+  const std::string read_only_ini = Write("read-only/Game.ini", Text("[Game]\r\n"));
+  for (const std::string& file : {read_only, read_only_ini}) {
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
+  std::array<Bytes, 4> empty_ini = entries;
+  empty_ini[3] = {};
+  const std::string empty = LayFolder("empty ini", empty_ini);
+  const std::string x64_stub =
+      Write("x64/Oprava.exe", RealInstaller(formwriter::BuildStubFormResource(), false, true).file);
+  const std::string beside = fs::path(KIT_PATH).parent_path().string();
+  const std::string usage = "usage: oprava-kit pack STUB FOLDER OUT";
+
+  enum Stream { kOut, kErr };
+  const struct {
+    std::vector<std::string> args;
+    Stream stream;
+    int exit_code;
+    std::string words;  // what the stream holds; the other stream is empty unless kBoth
+    bool both = false;  // the other stream has the command's other output
+  } cases[] = {
+      {{"--help"}, kOut, 0, usage},
+      {{"-h"}, kOut, 0, "verify takes the kit's stub/ and stub-elevated/ beside the tool"},
+      {{}, kErr, 2, usage},
+      {{dir_.Path("nowhere")},
+       kErr,
+       1,
+       "oprava-kit: " + dir_.Path("nowhere") +
+           ": no such folder: drop a folder laid out like the game (Duskhollow.exe, "
+           "Data/tutorial, Data/25, Game.ini) onto the tool, or give a command (oprava-kit "
+           "--help)\n"},
+      {{notes}, kErr, 1, "oprava-kit: " + notes + ": is not a folder: drop a folder laid out"},
+      {{game},
+       kErr,
+       1,
+       "oprava-kit: " + beside +
+           "/stub/Oprava.exe: missing: a folder given alone is packed with the kit's stub beside "
+           "the tool; run the oprava-kit of the kit's folder, beside stub/, or name a stub: "
+           "oprava-kit pack STUB FOLDER OUT\n"},
+      {{"list", notes},
+       kErr,
+       1,
+       "oprava-kit: " + notes +
+           ": not an installer of this project: not a PE file: 10 bytes cannot hold the 64-byte "
+           "DOS header (oprava-kit pack makes one from the kit's stub/Oprava.exe)\n"},
+      {{"pack", notes, game, dir_.Path("new.exe")},
+       kErr,
+       1,
+       "oprava-kit: " + notes +
+           ": not an installer of this project: not a PE file: 10 bytes cannot hold the 64-byte "
+           "DOS header (take the kit's stub/Oprava.exe as STUB)\n"},
+      {{"pack", stub, dir_.Path("nowhere"), dir_.Path("new.exe")},
+       kErr,
+       1,
+       "oprava-kit: " + dir_.Path("nowhere") +
+           ": no such folder: name the folder laid out like the game (Duskhollow.exe, "
+           "Data/tutorial, Data/25, Game.ini)\n"},
+      {{"pack", stub, game, stub},
+       kErr,
+       1,
+       "oprava-kit: " + stub + ": is the stub " + stub +
+           " (the same file), and pack never writes over what it reads: name another OUT\n"},
+      {{"pack", stub, game, game + "/Game.ini"},
+       kErr,
+       1,
+       "oprava-kit: " + game +
+           "/Game.ini: is the folder's Game.ini (the same file), and pack never writes over what "
+           "it reads: name another OUT\n"},
+      {{"pack", stub, game, notes},
+       kErr,
+       1,
+       "oprava-kit: " + notes +
+           ": is there and is not an installer of this project, so it is left as it is: move it "
+           "away, or write the installer elsewhere\n"},
+      {{"pack", stub, game, read_only},
+       kErr,
+       1,
+       "oprava-kit: " + read_only +
+           ": is read-only, and it is left as it is: make it writable (Windows: clear Read-only "
+           "in its Properties; Linux: chmod u+w) or write elsewhere\n"},
+      {{"pack", stub, empty, dir_.Path("new.exe")},
+       kErr,
+       0,
+       "oprava-kit: warning: " + empty +
+           "/Game.ini: is empty (0 bytes): every player's Game.ini becomes an empty file; packed "
+           "all the same\n",
+       true},
+      {{"pack", x64_stub, game, dir_.Path("new.exe")},
+       kErr,
+       0,
+       "oprava-kit: warning: " + x64_stub +
+           ": is a stub for x86-64 (PE32+ x86-64), not for i686: what it packs does not run on "
+           "32-bit Windows, and the installer for players is the i686 one (the kit's "
+           "stub/Oprava.exe); packed all the same\n",
+       true},
+      {{"list", stub},
+       kOut,
+       0,
+       "a stub: it carries no patch; pack it with a folder (oprava-kit pack STUB FOLDER OUT)\n"},
+      {{"verify", stub},
+       kErr,
+       1,
+       "oprava-kit: " + stub +
+           ": carries no patch: it is a stub: pack it with a folder (oprava-kit pack STUB FOLDER "
+           "OUT)\n"},
+      {{"extract", stub, dir_.Path("out")},
+       kErr,
+       1,
+       "oprava-kit: " + stub + ": carries no patch: it is a stub: pack it with a folder"},
+      {{"extract", exe, dir_.Path("read-only")},
+       kErr,
+       1,
+       "oprava-kit: " + dir_.Path("read-only/Game.ini") +
+           ": is read-only, and it is left as it is: make it writable"},
+      {{"list", exe}, kOut, 0, KindLine(false, false, false)},
+      {{"list", other}, kOut, 0, KindLine(true, true, true)},
+      {{"verify", exe},
+       kErr,
+       1,
+       "oprava-kit: " + beside + "/stub/Oprava.exe: missing: verify compares " + exe +
+           " with the kit's plain stub, and looked for it beside the tool"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Kit(c.args);
+    const std::string name = ::testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << name << ": " << outcome.err;
+    const std::string& said = c.stream == kOut ? outcome.out : outcome.err;
+    const std::string& rest = c.stream == kOut ? outcome.err : outcome.out;
+    EXPECT_NE(said.find(c.words), std::string::npos) << name << ": " << said;
+    if (!c.both) {
+      EXPECT_EQ(rest, "") << name;
+    }
+  }
+  EXPECT_EQ(files::Read(stub), RealInstaller(formwriter::BuildStubFormResource(), false).file);
+  EXPECT_EQ(dir_.ReadFile("notes.txt"), "my notes\r\n");
+  EXPECT_EQ(dir_.ReadFile("read-only/Game.ini"), "[Game]\r\n");
+  EXPECT_EQ(files::Read(exe), RealInstaller(form, false).file);
 }
 
 }  // namespace
@@ -710,7 +1213,7 @@ TEST_F(KitTool, PackSaysWhatTheGamesExecutableIs) {
       Write("stub.exe", pe_samples::Build(pe_samples::SmallInstaller(
                                               false, false, formwriter::BuildStubFormResource()))
                             .file);
-  std::array<Bytes, 4> entries = pe_samples::SmallEntries();
+  std::array<Bytes, 4> entries = KitEntries();
   const std::string out = dir_.Path("Oprava.exe");
 
   entries[0] = {};

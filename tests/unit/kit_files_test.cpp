@@ -102,8 +102,9 @@ TEST_F(KitFiles, ALinkAtTheFileIsReplaced) {
   EXPECT_FALSE(fs::exists(out + ".tmp"));
 }
 
-// extract's folder: its Data/ must be a folder of its own, checked before anything is written,
-// so a refusal leaves the folder as it was and nothing outside it changes. The folder itself is
+// extract's folder: its Data/ must be a folder of its own and no file it writes read-only, checked
+// before anything is written, so a refusal leaves the folder as it was and nothing outside it
+// changes. The folder itself is
 // the maintainer's and may be a link.
 TEST_F(KitFiles, EntriesAreWrittenOnlyIntoFoldersOfTheirOwn) {
   const std::array<Bytes, 4> bytes = {Bytes{'M', 'Z'}, Bytes(10, 't'), Bytes{}, Bytes{'[', ']'}};
@@ -138,6 +139,12 @@ TEST_F(KitFiles, EntriesAreWrittenOnlyIntoFoldersOfTheirOwn) {
          fs::create_symlink(d.Path("elsewhere/target"), d.Path("out/Data/25.tmp"));
        },
        "Data/25.tmp: is in the way"},
+      {"Game.ini read-only",
+       [](const TempDir& d) {
+         d.WriteFile("out/Game.ini", "mine");
+         fs::permissions(d.Path("out/Game.ini"), fs::perms::owner_read, fs::perm_options::replace);
+       },
+       "Game.ini: is read-only, and it is left as it is: make it writable"},
       {"Game.ini a link",
        [](const TempDir& d) {
          fs::create_symlink(d.Path("elsewhere/target"), d.Path("out/Game.ini"));

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -425,20 +426,164 @@ TEST_F(Pack, WarnsOfANameWindowsTakesForASetupProgram) {
   dir_.MakeDir("setup");
   for (const auto& c : cases) {
     const std::string out = dir_.Path(c.out);
-    const installer::PackNotes notes = installer::Pack(c.stub, folder, out);
+    std::vector<std::string> warnings = installer::Pack(c.stub, folder, out).warnings;
     EXPECT_TRUE(fs::exists(out)) << c.name;
+    // The x86-64 stub's own warning is another test's.
+    std::erase_if(warnings, [&](const std::string& warning) {
+      return warning.starts_with(c.stub + ": is a stub for x86-64");
+    });
     if (c.word.empty()) {
-      EXPECT_EQ(notes.warnings, std::vector<std::string>{}) << c.name;
+      EXPECT_EQ(warnings, std::vector<std::string>{}) << c.name;
       continue;
     }
-    ASSERT_EQ(notes.warnings.size(), 1u) << c.name;
-    EXPECT_EQ(notes.warnings[0],
+    ASSERT_EQ(warnings.size(), 1u) << c.name;
+    EXPECT_EQ(warnings[0],
               out + ": its name holds \"" + c.word +
                   "\": Windows Vista to 11 take a 32-bit program without a manifest whose name "
                   "holds it for a setup program and ask for administrator rights at every start, "
                   "wherever the game is; name it without the word (Oprava.exe) or pack the "
                   "elevated stub (stub-elevated/Oprava.exe)")
         << c.name;
+  }
+}
+
+// pack never writes over what it reads, nor over a file that is no installer: the output is
+// refused, before anything is written, when it is the stub or one of the folder's files, however
+// it is named (a link to it, a hard link, a path through a link to the folder), when it is a
+// file there that is no installer of this project, or a read-only file. An installer there is
+// replaced. (Another letter case names the same file on Windows only: the Windows tool's rows
+// in tests/tools/maintainer.sh.)
+TEST_F(Pack, NeverWritesOverWhatItReadsOrWhatIsNoInstaller) {
+  const std::array<Bytes, 4> entries = Entries(kSizes, 1);
+  const Bytes stub_bytes = Installer(false, false, Entries(kSizes, 2));
+  const std::string stub = File("kit/stub/Oprava.exe", stub_bytes);
+  const std::string folder = Folder("my-patch", entries);
+  const Bytes expected = Installer(false, false, entries);
+  const Bytes notes = {'m', 'y', ' ', 'n', 'o', 't', 'e', 's'};
+  fs::create_directory_symlink(folder, dir_.Path("patch-link"));
+  const std::string kNoInstaller =
+      "is there and is not an installer of this project, so it is left as it is: move it away, "
+      "or write the installer elsewhere";
+  const std::string kReadsIt =
+      " (the same file), and pack never writes over what it reads: name another OUT";
+
+  const struct {
+    const char* name;
+    std::string out;
+    std::function<void(const std::string& out)> lay;  // what is at `out` before
+    std::string refusal;                              // after "OUT: "; "" when it packs
+  } cases[] = {
+      {"the stub", stub, [](const std::string&) {}, "is the stub " + stub + kReadsIt},
+      {"a link to the stub", dir_.Path("out/link.exe"),
+       [&](const std::string& out) { fs::create_symlink(stub, out); },
+       "is the stub " + stub + kReadsIt},
+      {"a hard link to the stub", dir_.Path("out/hard.exe"),
+       [&](const std::string& out) { fs::create_hard_link(stub, out); },
+       "is the stub " + stub + kReadsIt},
+      {"the folder's Game.ini", folder + "/Game.ini", [](const std::string&) {},
+       "is the folder's Game.ini" + kReadsIt},
+      {"the folder's Data/25 through a link to the folder", dir_.Path("patch-link/Data/25"),
+       [](const std::string&) {}, "is the folder's Data/25" + kReadsIt},
+      {"the folder's Duskhollow.exe through a link to it", dir_.Path("out/game.exe"),
+       [&](const std::string& out) { fs::create_symlink(folder + "/Duskhollow.exe", out); },
+       "is the folder's Duskhollow.exe" + kReadsIt},
+      {"an existing notes.txt", dir_.Path("out/notes.txt"),
+       [&](const std::string&) { File("out/notes.txt", notes); }, kNoInstaller},
+      {"an existing file cut short", dir_.Path("out/cut.exe"),
+       [&](const std::string&) {
+         File("out/cut.exe", Bytes(expected.begin(), expected.begin() + 100000));
+       },
+       kNoInstaller},
+      {"a read-only installer", dir_.Path("out/read-only.exe"),
+       [&](const std::string& out) {
+         File("out/read-only.exe", stub_bytes);
+         fs::permissions(out,
+                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+       },
+       "is read-only, and it is left as it is: make it writable (Windows: clear Read-only in its "
+       "Properties; Linux: chmod u+w) or write elsewhere"},
+      {"a read-only file written by its owner alone", dir_.Path("out/mine.exe"),
+       [&](const std::string& out) {
+         File("out/mine.exe", stub_bytes);
+         fs::permissions(out, fs::perms::owner_write, fs::perm_options::replace);
+       },
+       ""},
+      {"an installer made before", dir_.Path("out/Oprava.exe"),
+       [&](const std::string&) { File("out/Oprava.exe", Installer(true, true, entries)); }, ""},
+      {"a copy of the stub", dir_.Path("out/copy.exe"),
+       [&](const std::string&) { File("out/copy.exe", stub_bytes); }, ""},
+      {"nothing there", dir_.Path("out/new.exe"), [](const std::string&) {}, ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_.Path("out"));
+    dir_.MakeDir("out");
+    c.lay(c.out);
+    const bool was_there = fs::exists(fs::symlink_status(c.out));
+    const Bytes before = was_there ? Read(c.out) : Bytes{};
+    try {
+      installer::Pack(stub, folder, c.out);
+      EXPECT_EQ(c.refusal, "") << c.name << ": packed";
+      EXPECT_TRUE(Read(c.out) == expected) << c.name;
+    } catch (const toolerror::Error& error) {
+      EXPECT_EQ(error.what(), c.out + ": " + c.refusal) << c.name;
+      if (was_there) {
+        EXPECT_TRUE(Read(c.out) == before) << c.name;
+      }
+    }
+    EXPECT_FALSE(fs::exists(c.out + ".tmp")) << c.name;
+    EXPECT_TRUE(Read(stub) == stub_bytes) << c.name;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(Read(folder + "/" + payloadfolder::FolderPath(i)) == entries[i]) << c.name;
+    }
+  }
+}
+
+// What packs all the same but is seldom meant: an empty data file (every player's file becomes
+// empty; an entry of size 0 is valid in the container) and a stub for another machine than the
+// i686 product's.
+TEST_F(Pack, WarnsOfEmptyDataFilesAndAStubForAnotherMachine) {
+  const std::array<Bytes, 4> entries = Entries(kSizes, 1);
+  const std::string stub = File("stub.exe", Installer(false, false, Entries(kSizes, 2)));
+  const std::string x64 = File("x64.exe", Installer(true, false, Entries(kSizes, 2)));
+  const std::string out = dir_.Path("out.exe");
+  const auto empty = [&](const std::string& folder, const char* path, const char* target) {
+    return dir_.Path(folder) + "/" + path + ": is empty (0 bytes): every player's " + target +
+           " becomes an empty file; packed all the same";
+  };
+  const std::string kX64 =
+      x64 +
+      ": is a stub for x86-64 (PE32+ x86-64), not for i686: what it packs does not run on 32-bit "
+      "Windows, and the installer for players is the i686 one (the kit's stub/Oprava.exe); "
+      "packed all the same";
+  const struct {
+    const char* name;
+    std::string stub;
+    std::vector<int> empty;  // entries left empty
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"none", stub, {}, {}},
+      {"an empty Data/tutorial", stub, {1}, {empty("f1", "Data/tutorial", "Data\\tutorial")}},
+      {"an empty Data/25", stub, {2}, {empty("f2", "Data/25", "Data\\25")}},
+      {"an empty Game.ini", stub, {3}, {empty("f3", "Game.ini", "Game.ini")}},
+      {"all three",
+       stub,
+       {1, 2, 3},
+       {empty("f4", "Data/tutorial", "Data\\tutorial"), empty("f4", "Data/25", "Data\\25"),
+        empty("f4", "Game.ini", "Game.ini")}},
+      {"an x86-64 stub", x64, {}, {kX64}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::array<Bytes, 4> with = entries;
+    for (const int i : c.empty) with[static_cast<std::size_t>(i)] = {};
+    const std::string folder = Folder("f" + std::to_string(n++), with);
+    EXPECT_EQ(installer::Pack(c.stub, folder, out).warnings, c.warnings) << c.name;
+    const installer::Installer packed = installer::ReadFile(out);
+    for (int i = 0; i < 4; ++i) {
+      const auto entry = packed.contents.entries[static_cast<std::size_t>(i)];
+      EXPECT_TRUE(Bytes(entry.begin(), entry.end()) == with[i]) << c.name << ": entry " << i;
+    }
   }
 }
 

@@ -215,6 +215,9 @@ TEST_F(MkformTest, WritesTheOutputOnlyWhenItsBytesChange) {
 
 TEST_F(MkformTest, PayloadFolderFailuresLeaveNoOutput) {
   const std::string game = Path("game");
+  const std::string kWhatToDo =
+      ": name the folder laid out like the game (Duskhollow.exe, Data/tutorial, Data/25, "
+      "Game.ini)";
   struct Case {
     const char* name;
     std::function<void()> lay;  // makes `game` as the case needs it
@@ -222,8 +225,9 @@ TEST_F(MkformTest, PayloadFolderFailuresLeaveNoOutput) {
   };
   const auto drop = [&](const char* relative) { fs::remove(game + "/" + relative); };
   const Case cases[] = {
-      {"no folder", [] {}, game + ": no such folder"},
-      {"a file for the folder", [&] { Write(game, Bytes(3, 1)); }, game + ": is not a folder"},
+      {"no folder", [] {}, game + ": no such folder" + kWhatToDo},
+      {"a file for the folder", [&] { Write(game, Bytes(3, 1)); },
+       game + ": is not a folder" + kWhatToDo},
       {"no Data/25",
        [&] {
          LayGameFolder(game);

@@ -64,6 +64,12 @@ void CheckWritable(const Path& path) {
   if (KindOf(path) == Kind::kDirectory) {
     throw toolerror::Error(Text(path), "cannot be written: is a directory");
   }
+  if (IsReadOnly(path)) {
+    throw toolerror::Error(Text(path),
+                           "is read-only, and it is left as it is: make it writable (Windows: "
+                           "clear Read-only in its Properties; Linux: chmod u+w) or write "
+                           "elsewhere");
+  }
   const Path temporary = TemporaryFor(path);
   if (KindOfName(temporary) != Kind::kMissing) throw TemporaryTaken(temporary, path);
 }

@@ -58,9 +58,21 @@ Bytes Read(const Path& path);
 // the path and the reason; nothing is left behind, neither the file nor the temporary one.
 void Write(const Path& path, std::span<const std::uint8_t> bytes);
 
-// Throws what Write would refuse before it writes anything: `path` is a folder, or the name of
-// its temporary file is taken (by a leftover, or a link planted there). Its folder may be missing.
+// Throws what Write would refuse before it writes anything: `path` is a folder or a read-only
+// file, or the name of its temporary file is taken (by a leftover, or a link planted there). Its
+// folder may be missing.
 void CheckWritable(const Path& path);
+
+// Whether the file at `path` is read-only, the same on every system: on Windows its read-only
+// attribute; on Linux no write permission for anyone (which Wine shows as that attribute). A
+// writer would replace it all the same (a rename replaces a name, whatever its permissions; the
+// attribute is cleared on Windows, or the rename fails there with "Access denied"), so the tools
+// refuse it. False when nothing is there.
+bool IsReadOnly(const Path& path);
+
+// Whether `a` and `b` are one file, however each is named: through a link, a hard link, a folder
+// that is a link, or (on Windows) in other letter case. False when either is missing.
+bool SameFile(const Path& a, const Path& b);
 
 // Writes only when `path` does not already hold exactly `bytes`, so that an unchanged file keeps
 // its date and what is built from it is not rebuilt. True when it wrote.

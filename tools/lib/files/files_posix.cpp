@@ -130,6 +130,21 @@ void WriteAndRename(const Path& temporary, const Path& path, std::span<const std
   }
 }
 
+bool IsReadOnly(const Path& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  // Wine's rule for the read-only attribute: no write bit at all. Not access(W_OK): root may
+  // write anything.
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool SameFile(const Path& a, const Path& b) {
+  struct stat first;
+  struct stat second;
+  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool MakeDirectory(const Path& path) {
   return ::mkdir(path.c_str(), 0777) == 0 || KindOf(path) == Kind::kDirectory;
 }

@@ -158,6 +158,35 @@ void WriteAndRename(const Path& temporary, const Path& path, std::span<const std
   }
 }
 
+bool IsReadOnly(const Path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+namespace {
+
+// The volume and index of the file `path` leads to; false when it cannot be opened.
+bool IdentityOf(const Path& path, BY_HANDLE_FILE_INFORMATION& information) {
+  // No access asked for: only the file's facts are read, whoever holds it open. Backup
+  // semantics open a folder too.
+  Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.get() != INVALID_HANDLE_VALUE &&
+         GetFileInformationByHandle(file.get(), &information) != 0;
+}
+
+}  // namespace
+
+bool SameFile(const Path& a, const Path& b) {
+  BY_HANDLE_FILE_INFORMATION first;
+  BY_HANDLE_FILE_INFORMATION second;
+  if (!IdentityOf(a, first) || !IdentityOf(b, second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
 bool MakeDirectory(const Path& path) {
   return CreateDirectoryW(path.c_str(), nullptr) || KindOf(path) == Kind::kDirectory;
 }

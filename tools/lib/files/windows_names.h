@@ -23,4 +23,7 @@ bool SameNameOnWindows(std::string_view on_disk, std::string_view ascii);
 // the same name to Windows: which one Windows would take is not known.
 Path FindAsWindows(const Path& dir, std::string_view relative);
 
+// The same as a path relative to `dir`: `relative` with each name as it is on disk, where one is.
+Path FindRelativeAsWindows(const Path& dir, std::string_view relative);
+
 }  // namespace files

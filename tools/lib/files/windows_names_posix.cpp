@@ -40,13 +40,13 @@ std::string Listed(const std::vector<std::string>& names) {
 
 }  // namespace
 
-Path FindAsWindows(const Path& dir, std::string_view relative) {
-  Path found = dir;
-  std::string shown;  // what is found so far, relative to `dir`, for the message
+Path FindRelativeAsWindows(const Path& dir, std::string_view relative) {
+  Path found;         // relative to `dir`
+  std::string shown;  // the same, for the message
   for (std::size_t start = 0;;) {
     const std::size_t end = std::min(relative.find('/', start), relative.size());
     const std::string_view name = relative.substr(start, end - start);
-    std::vector<std::string> matching = Matching(found, name);
+    std::vector<std::string> matching = Matching(dir / found, name);
     if (matching.empty()) return found / Path(relative.substr(start));
     if (matching.size() > 1) {
       for (std::string& match : matching) match = shown + match;
@@ -59,6 +59,10 @@ Path FindAsWindows(const Path& dir, std::string_view relative) {
     shown += matching.front() + "/";
     start = end + 1;
   }
+}
+
+Path FindAsWindows(const Path& dir, std::string_view relative) {
+  return dir / FindRelativeAsWindows(dir, relative);
 }
 
 }  // namespace files

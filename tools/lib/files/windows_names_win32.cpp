@@ -4,6 +4,10 @@
 
 namespace files {
 
+Path FindRelativeAsWindows(const Path&, std::string_view relative) {
+  return Path(relative).make_preferred();
+}
+
 Path FindAsWindows(const Path& dir, std::string_view relative) {
   return (dir / Path(relative)).make_preferred();
 }

@@ -3,6 +3,8 @@
 #include "forms/exceptions.h"
 #include "forms/graphics.h"
 #include "forms/stored_form.h"
+#include "formwriter/form_writer.h"
+#include "installer/setup_name.h"
 #include "payload/payload_block.h"
 #include "toolerror/tool_error.h"
 
@@ -26,6 +28,11 @@ const TStoredObject& Image1(const TStoredObject& form) {
 void ReadDirectory(Contents& contents) {
   const std::int64_t area =
       static_cast<std::int64_t>(contents.block.size()) - container::kDirectoryBytes;
+  contents.stub = true;
+  for (int i = 0; i < container::kEntryCount; ++i) {
+    const TPayloadEntry record = PayloadRecord(contents.block, i);
+    contents.stub = contents.stub && record.Offset == 0 && record.Size == formwriter::kStubSize;
+  }
   for (int i = 0; i < container::kEntryCount; ++i) {
     const TPayloadEntry record = PayloadRecord(contents.block, i);
     const auto bytes = PayloadEntryBytes(contents.block, record);
@@ -47,7 +54,9 @@ Contents Read(std::span<const std::uint8_t> file) {
   contents.pe = pe::ReadHeaders(file);
   const std::span<const std::uint8_t> resource =
       pe::FindResource(file, contents.pe, kRcData, "TFORM1");
+  contents.resource = resource;
   contents.resource_bytes = resource.size();
+  contents.elevated = DeclaresExecutionLevel(file);
 
   TPicture picture;
   try {
@@ -84,6 +93,31 @@ Contents Read(std::span<const std::uint8_t> file) {
   return contents;
 }
 
+std::string DescribeStub(const Contents& contents) {
+  return contents.elevated
+             ? "elevated stub (asks for administrator rights at every start)"
+             : "plain stub (asks for administrator rights only where the game's folder needs them)";
+}
+
+std::string StubFolder(const Contents& contents) {
+  return contents.elevated ? "stub-elevated" : "stub";
+}
+
+std::string DescribeMachine(const pe::Headers& headers) {
+  if (!headers.pe32_plus && headers.machine == pe::kMachineI386) return "i686";
+  if (headers.pe32_plus && headers.machine == pe::kMachineAmd64) return "x86-64";
+  return pe::Describe(headers);
+}
+
+std::string NoPatchRefusal(const Contents& contents) {
+  if (contents.stub) {
+    return "carries no patch: it is a stub: pack it with a folder (oprava-kit pack STUB FOLDER "
+           "OUT)";
+  }
+  return "carries no patch: " + contents.no_patch +
+         "; the installer refuses such a file: pack a new one from the kit's stub/Oprava.exe";
+}
+
 Installer ReadFile(const files::Path& path) {
   Installer installer;
   installer.file = files::Read(path);
@@ -91,7 +125,8 @@ Installer ReadFile(const files::Path& path) {
     installer.contents = Read(installer.file);
   } catch (const toolerror::Error& error) {
     throw toolerror::Error(files::Text(path),
-                           std::string("not an installer of this project: ") + error.what());
+                           std::string("not an installer of this project: ") + error.what() +
+                               " (oprava-kit pack makes one from the kit's stub/Oprava.exe)");
   }
   return installer;
 }
@@ -99,9 +134,7 @@ Installer ReadFile(const files::Path& path) {
 Installer ReadPatch(const files::Path& path) {
   Installer installer = ReadFile(path);
   if (!installer.contents.CarriesPatch()) {
-    throw toolerror::Error(files::Text(path),
-                           "carries no patch: " + installer.contents.no_patch +
-                               " (a stub: oprava-kit pack puts a payload into it)");
+    throw toolerror::Error(files::Text(path), NoPatchRefusal(installer.contents));
   }
   return installer;
 }

@@ -15,9 +15,22 @@ std::string Listing(const std::string& file_name, const Contents& contents) {
       << files::Grouped(static_cast<std::int64_t>(contents.resource_bytes)) << " bytes\n";
   out << "form " << contents.form_name << " (" << contents.form_class << "), picture "
       << contents.width << " x " << contents.height << " at " << contents.bit_count << " bits\n";
+  out << DescribeStub(contents) << ", "
+      << (contents.Signed() ? "signed (Authenticode; check it with osslsigncode verify or "
+                              "signtool verify /pa)"
+                            : "not signed")
+      << ", " << DescribeMachine(contents.pe)
+      << (DescribeMachine(contents.pe) == "i686" ? " (Windows XP SP3 to 11, 32-bit and 64-bit)"
+                                                 : " (not for 32-bit Windows)")
+      << "\n";
+  if (contents.stub) {
+    out << "a stub: it carries no patch; pack it with a folder (oprava-kit pack STUB FOLDER "
+           "OUT)\n";
+    return out.str();
+  }
   if (!contents.CarriesPatch()) {
     out << "no patch: " << contents.no_patch
-        << "; a stub, which oprava-kit pack puts a payload into\n";
+        << "; the installer refuses such a file: pack a new one from the kit's stub/Oprava.exe\n";
     return out.str();
   }
   for (std::size_t i = 0; i < contents.entries.size(); ++i) {

@@ -28,13 +28,16 @@ std::string Unreadable(const std::vector<std::string>& names) {
 }
 
 void RequireFolder(const Path& dir) {
+  const std::string what_to_do =
+      ": name the folder laid out like the game (Duskhollow.exe, Data/tutorial, Data/25, "
+      "Game.ini)";
   switch (files::KindOf(dir)) {
     case Kind::kDirectory:
       return;
     case Kind::kMissing:
-      throw toolerror::Error(files::Text(dir), "no such folder");
+      throw toolerror::Error(files::Text(dir), "no such folder" + what_to_do);
     default:
-      throw toolerror::Error(files::Text(dir), "is not a folder");
+      throw toolerror::Error(files::Text(dir), "is not a folder" + what_to_do);
   }
 }
 
@@ -152,21 +155,30 @@ std::vector<std::string> Differences(const EntryViews& entries, const Path& dir)
   return lines;
 }
 
+Path EntryPlace(const Path& dir, int index) {
+  return files::FindRelativeAsWindows(dir, FolderPath(index));
+}
+
 void CheckEntryPlaces(const Path& dir) {
   for (int i = 0; i < container::kEntryCount; ++i) {
-    files::CheckFoldersWithin(dir, Path(FolderPath(i)).parent_path());
-    files::CheckWritable(EntryPath(dir, i));
+    const Path place = EntryPlace(dir, i);
+    files::CheckFoldersWithin(dir, place.parent_path());
+    files::CheckWritable(dir / place);
   }
 }
 
 void WriteEntries(std::ostream& out, const EntryViews& entries, const Path& dir) {
   CheckEntryPlaces(dir);
   for (int i = 0; i < container::kEntryCount; ++i) {
-    const Path path = EntryPath(dir, i);
-    files::CreateFoldersWithin(dir, Path(FolderPath(i)).parent_path());
+    // Found anew: a folder made for an entry before is found for the next one.
+    const Path place = EntryPlace(dir, i);
+    const Path path = dir / place;
+    const bool there = files::KindOfName(path) != Kind::kMissing;
+    files::CreateFoldersWithin(dir, place.parent_path());
     const std::span<const std::uint8_t> entry = entries[static_cast<std::size_t>(i)];
     files::Write(path, entry);
-    out << "extract: wrote " << files::Text(path) << ", " << entry.size() << " bytes\n";
+    out << "extract: " << (there ? "replaced " : "wrote ") << files::Text(path) << ", "
+        << entry.size() << " bytes\n";
   }
 }
 

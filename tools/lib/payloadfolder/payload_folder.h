@@ -64,14 +64,21 @@ std::array<Bytes, container::kEntryCount> ReadPayloadFolder(const Path& dir);
 // four match. Throws when `dir` is not a folder.
 std::vector<std::string> Differences(const EntryViews& entries, const Path& dir);
 
+// Where entry `index` is written in `dir`, relative to it: at the names `dir` already has,
+// whatever their case (DATA/25, game.ini), as Windows writes into them; as TargetFiles spells it
+// where they are missing. Throws naming `dir` when two names differ only in case.
+Path EntryPlace(const Path& dir, int index);
+
 // Throws, before anything is written, what WriteEntries refuses: `dir` or its Data/ something
-// else than a folder (Data/ a link included: nothing is written outside `dir`), an entry's place
-// a folder, or the name of its temporary file taken.
+// else than a folder (Data/ a link included: nothing is written outside `dir`), two names that
+// differ only in case, an entry's place a folder or a read-only file, or the name of its
+// temporary file taken.
 void CheckEntryPlaces(const Path& dir);
 
-// Writes the entries at their places under `dir`, creating it and Data/, with a line for each
-// on `out` ("extract: wrote PATH, N bytes"). Checks first (CheckEntryPlaces), so a refusal
-// writes nothing; throws naming the path that cannot be written.
+// Writes the entries at their places under `dir` (EntryPlace), creating it and Data/, with a
+// line for each on `out` ("extract: wrote PATH, N bytes", or "extract: replaced PATH, N bytes"
+// for a file that was there). Checks first (CheckEntryPlaces), so a refusal writes nothing;
+// throws naming the path that cannot be written.
 void WriteEntries(std::ostream& out, const EntryViews& entries, const Path& dir);
 
 }  // namespace payloadfolder

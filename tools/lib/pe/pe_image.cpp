@@ -109,7 +109,7 @@ std::string Describe(const Headers& headers) {
     case kMachineI386:
       machine = "i386";
       break;
-    case 0x8664:
+    case kMachineAmd64:
       machine = "x86-64";
       break;
     case 0xAA64:

@@ -30,8 +30,9 @@ struct DataDirectory {
   std::uint32_t size = 0;
 };
 
-// The file header's Machine for a 32-bit x86 image.
+// The file header's Machine for a 32-bit x86 image, and for an x86-64 one.
 constexpr std::uint16_t kMachineI386 = 0x14C;
+constexpr std::uint16_t kMachineAmd64 = 0x8664;
 
 struct Headers {
   bool pe32_plus = false;
