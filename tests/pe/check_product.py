@@ -18,7 +18,8 @@ ALLOWED_IMPORTS = {
     "kernel32.dll": """
         CloseHandle CopyFileW CreateDirectoryW CreateFileA CreateProcessA CreateSemaphoreW
         DeleteCriticalSection DeleteFileA DeleteFileW GetDriveTypeW GetTempPathW RemoveDirectoryW
-        SetFileAttributesW
+        SetFileAttributesW ExpandEnvironmentStringsW GetEnvironmentVariableW GetFileAttributesW
+        OpenProcess QueryDosDeviceW
         EnterCriticalSection FindClose FindFirstFileA FindResourceA FreeLibrary GetCurrentProcessId
         GetCurrentProcess GetCurrentThreadId GetEnvironmentVariableA GetExitCodeProcess GetFileAttributesA GetLastError GetModuleFileNameA GetModuleFileNameW GetModuleHandleA GetModuleHandleW GetProcAddress
         GetStartupInfoA GetSystemDirectoryA GetSystemDirectoryW GetWindowsDirectoryA
@@ -41,7 +42,7 @@ ALLOWED_IMPORTS = {
         SendMessageA SendMessageW SetActiveWindow SetDlgItemTextA SetDlgItemTextW SetFocus
         SetWindowLongA SetWindowLongW SetWindowLongPtrA SetWindowLongPtrW SetWindowPos
         SetWindowTextA SetWindowTextW ShowWindow SystemParametersInfoW TranslateMessage UpdateWindow
-        wsprintfW
+        wsprintfW GetShellWindow GetWindowThreadProcessId
     """,
     "gdi32.dll": "GetDeviceCaps IntersectClipRect RestoreDC SaveDC SelectObject SetDIBitsToDevice",
     "msvcrt.dll": """
