@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "services/elevated_start.h"
+#include "services/files_below.h"
 #include "services/host.h"
 #include "services/services.h"
 
@@ -216,40 +217,25 @@ std::vector<std::string> ProfileDirectories() {
   return Rights().profiles;
 }
 
-void RemoveFileBelow(const std::string& folder, const std::string& relative) {
-  std::string path = Slashed(folder);
-  const std::string rest = Slashed(relative);
+bool RealFolder(const std::string& path) {
   struct stat info;
-  const auto real_folder = [&info](const std::string& at) {
-    return lstat(at.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  };
-  if (path.empty() || rest.empty() || !real_folder(path)) return;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = rest.find('/', start);
-    const std::string name = rest.substr(start, end == std::string::npos ? end : end - start);
-    start = end + 1;
-    if (name.empty()) {
-      if (end == std::string::npos) return;
-      continue;
-    }
-    if (name == "." || name == "..") return;
-    if (path.back() != '/') path += '/';
-    path += name;
-    if (end == std::string::npos) break;
-    if (!real_folder(path)) return;
-  }
-  if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return;
+  return lstat(Slashed(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void RemoveFileItself(const std::string& path) {
+  const std::string host = Slashed(path);
+  struct stat info;
+  if (lstat(host.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return;
   if (S_ISLNK(info.st_mode)) {
-    unlink(path.c_str());
+    unlink(host.c_str());
     return;
   }
   // A file another TFileStream holds cannot be deleted, as on Windows.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR);
-    unlink(path.c_str());
+    chmod(host.c_str(), (info.st_mode & 07777) | S_IWUSR);
+    unlink(host.c_str());
   }
   close(fd);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/win32/dll_search.h"
+#include "services/files_below.h"
 #include "services/services.h"
 #include "services/win32_wide.h"
 
@@ -76,13 +77,6 @@ std::wstring ProfileFolder(const Registry& registry, HKEY profile) {
   return expanded;
 }
 
-// Whether the entry at `path` exists and is a folder that is no link or junction.
-bool RealFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-}
-
 }  // namespace
 
 std::string AnyLettersPath(const std::string& path) {
@@ -119,32 +113,19 @@ std::vector<std::string> ProfileDirectories() {
   return folders;
 }
 
-void RemoveFileBelow(const std::string& folder, const std::string& relative) {
-  std::wstring path = WideFromUtf8(folder);
-  const std::wstring rest = WideFromUtf8(relative);
-  if (path.empty() || rest.empty() || !RealFolder(path)) return;
-  // Component by component, each folder on the way a real one.
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = rest.find_first_of(L"\\/", start);
-    const std::wstring name = rest.substr(start, end == std::wstring::npos ? end : end - start);
-    start = end + 1;
-    if (name.empty()) {
-      if (end == std::wstring::npos) return;  // ends in a separator: names a folder
-      continue;
-    }
-    // "." and ".." would lead elsewhere than where the name says.
-    if (name == L"." || name == L"..") return;
-    if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
-    path += name;
-    if (end == std::wstring::npos) break;
-    if (!RealFolder(path)) return;
-  }
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+bool RealFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+void RemoveFileItself(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
   // A link's attributes would be set on the file it names; DeleteFile takes the link itself.
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
-  DeleteFileW(path.c_str());
+  DeleteFileW(wide.c_str());
 }

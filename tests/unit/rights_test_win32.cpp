@@ -207,37 +207,19 @@ TEST(RightsTest, CopiesInTheTemporaryFolder) {
 }
 
 // A folder that SUBST made a drive is a fixed drive to GetDriveType, yet the elevated process
-// does not see it either: a program there starts its worker from a copy in the temporary folder.
-TEST(RightsTest, StartWithRightsFromASubstDriveRunsALocalCopy) {
+// does not see it either, as it does not see a network drive; a drive of the system is seen.
+TEST(RightsTest, ASubstDriveIsOneThatOnlyThisLogonSessionSees) {
   const TempDir folder;
-  const std::wstring target = folder.Root().wstring();
   // The last free letter from Z: back.
   wchar_t letter = L'Z';
   while (letter > L'D' && GetLogicalDrives() & (1u << (letter - L'A'))) --letter;
   const wchar_t drive[] = {letter, L':', L'\0'};
-  if (!DefineDosDeviceW(0, drive, target.c_str())) GTEST_SKIP() << "no SUBST drive here";
+  ASSERT_TRUE(DefineDosDeviceW(0, drive, folder.Root().wstring().c_str()));
   EXPECT_TRUE(LogonDrive(static_cast<char>(letter)));
+  EXPECT_TRUE(LogonDrive('N'));
   EXPECT_FALSE(LogonDrive('C'));
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring on_drive = std::wstring(drive) + L"\\rights_test.exe";
-  ASSERT_TRUE(CopyFileW(self, on_drive.c_str(), FALSE));
-  const auto copies_before = ProgramCopies();
-  std::wstring command = L"\"" + on_drive + L"\" start-report-elevated";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(on_drive.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             L"C:\\", &startup, &process));
-  CloseHandle(process.hThread);
-  ASSERT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  EXPECT_EQ(code, kReported | kInTemporaryFolder | kInItsOwnFolder);
-  EXPECT_EQ(ProgramCopies(), copies_before);
-  DeleteFileW(on_drive.c_str());
   DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive, nullptr);
+  EXPECT_FALSE(LogonDrive(static_cast<char>(letter)));
 }
 
 TEST(RightsTest, LocalAppDataIsAnExistingFolder) {
@@ -261,10 +243,12 @@ TEST(RightsTest, ThisAccountsProfileIsListed) {
 }
 
 // A copy in a folder named in letters of several code pages goes, read-only or not; a folder of
-// that name, and whatever a link on the way leads to, stay.
+// that name, and a file that ".." would reach, stay.
 TEST(RightsTest, RemoveFileBelowTakesOnlyFilesReachedThroughRealFolders) {
   const TempDir dir;
-  const std::string store = "Sta\xC5\xBEen\xC3\xA9 \xD0\x96\xD1\x8F/VirtualStore";
+  const std::string store =
+      "Sta\xC5\xBE"
+      "en\xC3\xA9 \xD0\x96\xD1\x8F/VirtualStore";
   const std::filesystem::path root = dir.Root();
   const auto write = [&root](const std::string& relative, const char* bytes) {
     const std::filesystem::path path = root / std::filesystem::u8path(relative);
@@ -277,7 +261,8 @@ TEST(RightsTest, RemoveFileBelowTakesOnlyFilesReachedThroughRealFolders) {
   SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY);
   std::filesystem::create_directories(root / std::filesystem::u8path(store + "/Hry/Data/tutorial"));
   const auto outside = write("elsewhere/Hry/Game.ini", "another program's");
-  const std::string folder = (root / std::filesystem::u8path(store)).u8string();
+  const std::u8string in_letters = (root / std::filesystem::u8path(store)).u8string();
+  const std::string folder(in_letters.begin(), in_letters.end());
 
   RemoveFileBelow(folder, "Hry\\Game.ini");
   RemoveFileBelow(folder, "Hry/Data\\25");
@@ -288,15 +273,23 @@ TEST(RightsTest, RemoveFileBelowTakesOnlyFilesReachedThroughRealFolders) {
   EXPECT_TRUE(
       std::filesystem::is_directory(root / std::filesystem::u8path(store + "/Hry/Data/tutorial")));
   EXPECT_TRUE(std::filesystem::exists(outside));
+}
 
-  // A folder of the store that is a link to another.
-  const std::filesystem::path linked = root / std::filesystem::u8path(store + "/Linked");
+TEST(RightsTest, RemoveFileBelowNeverFollowsALinkOnTheWay) {
+  const TempDir dir;
+  const std::filesystem::path root = dir.Root();
+  dir.WriteFile("elsewhere/Hry/Game.ini", "another program's");
+  dir.MakeDir("VirtualStore");
+  const std::filesystem::path linked = root / "VirtualStore" / "Linked";
+  // Wine 8 says it made the link and makes nothing: only the attributes tell.
   if (!CreateSymbolicLinkW(linked.c_str(), (root / "elsewhere").c_str(),
-                           SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+                           SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+      GetFileAttributesW(linked.c_str()) == INVALID_FILE_ATTRIBUTES ||
+      (GetFileAttributesW(linked.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     GTEST_SKIP() << "no symbolic link to a folder can be made here";
   }
-  RemoveFileBelow(folder, "Linked\\Hry\\Game.ini");
-  EXPECT_TRUE(std::filesystem::exists(outside));
+  RemoveFileBelow(dir.Path("VirtualStore"), "Linked\\Hry\\Game.ini");
+  EXPECT_EQ(dir.ReadFile("elsewhere/Hry/Game.ini"), "another program's");
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ HANDLE WINAPI WatchedCreateFileA(LPCSTR path, DWORD access, DWORD sharing,
 
 // A Duskhollow.exe that is a symbolic link goes itself, as DeleteFile takes it: every open of the
 // name for its removal takes the link, never the file it names (which would then be deleted, and
-// the link left). Wine removes the link either way, so the opens show it; where the system lets a
-// link be made, the files show it too.
+// the link left). Wine makes no link, so the opens show it; where the system makes one, the
+// files show it too.
 TEST_F(WindowsServices, RemoveFileTakesALinkItselfNeverTheFileItNames) {
   const std::string named = dir.WriteFile("real/Duskhollow.exe", "the real game");
   const std::string path = dir.Path("game\\Duskhollow.exe");
@@ -132,7 +132,10 @@ TEST_F(WindowsServices, RemoveFileTakesALinkItselfNeverTheFileItNames) {
   using CreateSymbolicLinkFunction = BOOLEAN(WINAPI*)(LPCSTR, LPCSTR, DWORD);
   const auto create_link = reinterpret_cast<CreateSymbolicLinkFunction>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateSymbolicLinkA")));
-  const bool linked = create_link != nullptr && create_link(path.c_str(), named.c_str(), 0);
+  // Wine 8 says it made the link and makes nothing: only the attributes tell.
+  const bool linked = create_link != nullptr && create_link(path.c_str(), named.c_str(), 0) &&
+                      GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                      (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (!linked) dir.WriteFile("game/Duskhollow.exe", "a file in the link's place");
 
   std::vector<Open> opens;
