@@ -83,9 +83,14 @@ bool ApplyPatch() {
   return true;
 }
 
+// As the person at the desktop, without administrator rights, whoever this process runs as: a
+// start with rights, by the player's own account or by another's password, would otherwise give
+// the game another profile and rights it never needs. Where that cannot be had, as this process.
 void StartGame() {
   // In its own folder: never the installer's working directory, a Downloads folder.
-  StartProgram(GameDir + kGameExecutable, GameDir);
+  const std::string executable = GameDir + kGameExecutable;
+  if (ProcessElevated() && StartProgramAsDesktopUser(executable, GameDir)) return;
+  StartProgram(executable, GameDir);
 }
 
 // The player's start where the game's files need administrator rights: the worker does the run
@@ -98,12 +103,14 @@ void PatchThroughWorker() {
     return;
   }
   switch (run.ExitCode) {
+    // The worker removed every account's copies it could; the player's own LOCALAPPDATA may
+    // lie elsewhere than the profile's.
     case worker::kPatchedStartGame:
-      RemoveVirtualCopies();
+      RemoveVirtualCopies(TCopiesOf::Player);
       StartGame();
       return;
     case worker::kPatchedNoStart:
-      RemoveVirtualCopies();
+      RemoveVirtualCopies(TCopiesOf::Player);
       return;
     case worker::kStoppedWithItsMessage:
       return;
@@ -136,6 +143,10 @@ void RunPatch() {
     PatchMessages::ShowError(PatchMessages::MsgApplyFailed);
     return;
   }
+  // Written with administrator rights, the patch is the same for every account: each one's
+  // copies go. Without them, only the player's own may.
+  const bool with_rights = PatchRole == TPatchRole::Worker || ProcessElevated();
+  RemoveVirtualCopies(with_rights ? TCopiesOf::EveryAccount : TCopiesOf::Player);
   if (PatchRole == TPatchRole::Worker) {
     // The game is started by the player's start, as the player.
     PatchExitCode = PatchMessages::AskYes(PatchMessages::MsgAppliedRunGame)
@@ -143,6 +154,5 @@ void RunPatch() {
                         : worker::kPatchedNoStart;
     return;
   }
-  RemoveVirtualCopies();
   if (PatchMessages::AskYes(PatchMessages::MsgAppliedRunGame)) StartGame();
 }

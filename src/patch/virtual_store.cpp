@@ -24,25 +24,35 @@ std::optional<std::string> WithoutDrive(const std::string& game_dir) {
   return std::nullopt;
 }
 
+// A profile's local application data folder, where Windows puts it.
+std::string LocalAppDataOf(const std::string& profile) {
+  return profile + (IsSeparator(profile.back()) ? "" : "\\") + "AppData\\Local";
+}
+
 }  // namespace
 
-std::vector<std::string> VirtualCopies(const std::string& local_app_data,
-                                       const std::string& game_dir) {
+std::vector<std::string> VirtualCopies(const std::string& game_dir) {
   const std::optional<std::string> below = WithoutDrive(game_dir);
-  if (local_app_data.empty() || !below) return {};
-  std::string store = local_app_data;
-  if (!IsSeparator(store.back())) store += '\\';
-  store += "VirtualStore";
+  if (!below) return {};
   std::vector<std::string> copies;
-  for (const char* target : TargetFiles) copies.push_back(store + *below + target);
+  for (const char* target : TargetFiles) copies.push_back(below->substr(1) + target);
   return copies;
 }
 
-void RemoveVirtualCopies() {
-  for (const std::string& copy : VirtualCopies(LocalAppDataDirectory(), GameDir)) {
+void RemoveVirtualCopies(TCopiesOf whose) {
+  std::vector<std::string> local_folders{LocalAppDataDirectory()};
+  if (whose == TCopiesOf::EveryAccount) {
+    for (const std::string& profile : ProfileDirectories()) {
+      if (!profile.empty()) local_folders.push_back(LocalAppDataOf(profile));
+    }
+  }
+  // The game's folder may be named in letters of the ANSI code page that a profile's lack.
+  const std::vector<std::string> copies = VirtualCopies(AnyLettersPath(GameDir));
+  for (const std::string& local : local_folders) {
+    // None where there is no such folder (Windows XP).
+    if (local.empty()) continue;
+    const std::string store = local + (IsSeparator(local.back()) ? "" : "\\") + "VirtualStore";
     // Only a file: a copy is never a folder, and the results change nothing of the run.
-    if (!FileExists(copy)) continue;
-    SetNormalAttributes(copy);
-    RemoveFile(copy);
+    for (const std::string& copy : copies) RemoveFileBelow(store, copy);
   }
 }

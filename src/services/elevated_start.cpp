@@ -33,7 +33,7 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool OnNetwork(const std::string& path) {
+bool OnLogonDrive(const std::string& path) {
   const auto at = [&path](std::size_t index) { return index < path.size() ? path[index] : '\0'; };
   std::size_t start = 0;
   // \\?\ and \\.\ only say how the rest is to be read; the rest says where it lies.
@@ -47,15 +47,15 @@ bool OnNetwork(const std::string& path) {
     return true;  // \\server\share
   }
   const char drive = static_cast<char>(at(start) | 0x20);
-  return drive >= 'a' && drive <= 'z' && at(start + 1) == ':' && NetworkDrive(at(start));
+  return drive >= 'a' && drive <= 'z' && at(start + 1) == ':' && LogonDrive(at(start));
 }
 
 TElevatedRun RunElevated(const std::string& argument) {
   const std::string program = ProgramFile();
   if (program.empty()) return {TElevatedRun::NotStarted, 0};
   // The elevated process runs in a logon session of its own, which has none of the player's
-  // mapped drives: a path there names nothing for it. A share it might reach, or not.
-  const TemporaryCopy copy(OnNetwork(program) ? CopyToTemporaryFolder(program) : std::string());
+  // mapped or SUBST drives: a path there names nothing for it. A share it might reach, or not.
+  const TemporaryCopy copy(OnLogonDrive(program) ? CopyToTemporaryFolder(program) : std::string());
   if (copy.Path().empty()) return StartElevated(program, argument, std::string());
   // Nor would the player's working directory on such a drive be there for it.
   return StartElevated(copy.Path(), argument, FolderOf(copy.Path()));

@@ -11,12 +11,14 @@
 // This program's executable, as the system names it; empty when it cannot be had.
 std::string ProgramFile();
 
-// Whether the drive of that letter is a network drive.
-bool NetworkDrive(char letter);
+// Whether the drive of that letter exists in this logon session alone, so that a process with
+// administrator rights, which has a logon session of its own, does not see it: a network drive,
+// or a folder that SUBST made a drive.
+bool LogonDrive(char letter);
 
-// Whether `path` is reached over a network: a UNC path (\\server\share\..., also as
-// \\?\UNC\server\share\...) or a path on a network drive.
-bool OnNetwork(const std::string& path);
+// Whether `path` lies where a process with administrator rights may not find it: a UNC path
+// (\\server\share\..., also as \\?\UNC\server\share\...) or a path on such a drive.
+bool OnLogonDrive(const std::string& path);
 
 // A copy of `program`, under its own name, in a new folder of its own in the player's temporary
 // folder: its path, or empty when none could be made, and then nothing of it is left.

@@ -4,14 +4,16 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "services/services.h"
 
 namespace hostservices {
 
 // Back to a fresh process: not elevated, rights as the file system gives them, a start with
-// rights that cannot be made (NotStarted), the running program as this program, no network
-// drive.
+// rights that cannot be made (NotStarted), the running program as this program, no network or
+// SUBST drive, running as the account "player", no desktop shell to be had, no profile listed,
+// no program started.
 void Reset();
 
 void SetElevated(bool elevated);
@@ -35,5 +37,26 @@ int ElevatedStarts();
 void SetProgramFile(const std::string& name, const std::string& file);
 // The drives whose letters `letters` holds are network drives; no other drive is.
 void SetNetworkDrives(const std::string& letters);
+// The drives whose letters `letters` holds are folders that SUBST made drives.
+void SetSubstDrives(const std::string& letters);
+
+// Accounts. This process runs as `account`; its local application data folder is the one that
+// LOCALAPPDATA names.
+void SetAccount(const std::string& account);
+// The account of the person at the desktop, whose desktop shell runs without administrator
+// rights; empty: no shell to be had (Windows XP, no shell, refused).
+void SetDesktopUser(const std::string& account);
+// The profile folders that Windows lists.
+void SetProfiles(const std::vector<std::string>& folders);
+
+// A program started since Reset: what, where, as whom, and whether with administrator rights.
+// Each is also started on the host, as the system would.
+struct TProgramStart {
+  std::string Program;
+  std::string Directory;
+  std::string Account;
+  bool Elevated;
+};
+std::vector<TProgramStart> ProgramStarts();
 
 }  // namespace hostservices

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -17,8 +16,6 @@
 
 #include "forms/exceptions.h"
 #include "services/services.h"
-
-extern char** environ;
 
 namespace {
 
@@ -154,18 +151,4 @@ bool RemoveFile(const std::string& path) {
   // True only when the name is free afterwards, as on Windows.
   struct stat info;
   return unlinked && lstat(host.c_str(), &info) != 0 && errno == ENOENT;
-}
-
-void StartProgram(const std::string& path, const std::string& directory) {
-  std::string program = HostPath(path);
-  // Not waited for: the child stays a zombie until this process ends, which is soon.
-  char* argv[] = {program.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // The child changes to the directory before it runs the program; a directory it cannot
-  // enter fails the start, as on Windows.
-  posix_spawn_file_actions_addchdir_np(&actions, HostPath(directory).c_str());
-  pid_t child;
-  posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The Windows directory, as GetWindowsDirectoryA gives it in a 1000-byte buffer. Empty when the
 // call fails or the directory does not fit the buffer. The host takes it from WINDIR.
@@ -73,6 +74,11 @@ bool RemoveFile(const std::string& path);
 // reported.
 void StartProgram(const std::string& path, const std::string& directory);
 
+// Starts it the same way, but as the person at the desktop and without administrator rights,
+// whoever this process runs as: with the desktop shell's own rights. False, and nothing started,
+// where that cannot be had (Windows XP, no shell, the system refuses).
+bool StartProgramAsDesktopUser(const std::string& path, const std::string& directory);
+
 // Rights. A game installed under Program Files may be changed only by a process with
 // administrator rights; the program starts as the player and asks for them only then.
 
@@ -102,13 +108,31 @@ struct TElevatedRun {
 // Starts this program once more, with administrator rights (the UAC prompt on Vista and later,
 // the Run As dialog on XP) and `argument` as its only argument, and waits until it ends; this
 // process's windows keep answering meanwhile. The elevated process does not see the player's
-// mapped drives, so where the executable lies on a network (a mapped drive, a UNC path) it is a
-// copy of it in the player's temporary folder that starts, made just before the prompt and
-// removed once the start has ended, whatever its outcome; where no copy can be made, the
-// executable itself.
+// mapped or SUBST drives, so where the executable lies on a network (a mapped drive, a UNC path)
+// or on a SUBST drive it is a copy of it in the player's temporary folder that starts, made just
+// before the prompt and removed once the start has ended, whatever its outcome; where no copy can
+// be made, the executable itself.
 TElevatedRun RunElevated(const std::string& argument);
 
-// The player's local application data folder (LOCALAPPDATA), where Windows keeps the
-// virtualised copies of files a program without rights wrote under Program Files. Empty where
-// there is none.
+// Every account's files. The paths below are in any letters: UTF-8 on Windows, where they go to
+// the wide functions, so that a profile named in letters the ANSI code page lacks is reached all
+// the same; the host's own paths on the host.
+
+// `path`, in the ANSI code page, as a path in any letters.
+std::string AnyLettersPath(const std::string& path);
+
+// This process's local application data folder (LOCALAPPDATA), where Windows keeps the
+// virtualised copies of files that a program without rights wrote under Program Files. Empty
+// where there is none.
 std::string LocalAppDataDirectory();
+
+// The folder of every local profile that Windows lists, its variables expanded. Empty where the
+// list cannot be read.
+std::vector<std::string> ProfileDirectories();
+
+// Removes the file `relative` below `folder` (its separators either), read-only or not. Only a
+// file that is reached through real folders from `folder` down goes: where a link or a junction
+// lies on the way, nothing is removed, so that nothing outside `folder` ever is; a link in the
+// file's place is removed itself. A folder, a missing file and one that cannot be removed are
+// left; nothing is reported.
+void RemoveFileBelow(const std::string& folder, const std::string& relative);

@@ -160,10 +160,12 @@ bool RemoveFile(const std::string& path) {
   // (the running game's image, a program that has it open) refuses it here, while it still has
   // its own name; and from here the file is deleted when this handle closes, under whatever name
   // it then has, even when the program is ended halfway. While the handle is open no other
-  // program can open the file without delete sharing. A directory is never opened.
-  OwnedHandle file(CreateFileA(path.c_str(), DELETE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  // program can open the file without delete sharing. A directory is never opened. A symbolic
+  // link is opened itself, as DeleteFile takes it: followed, the file it names would go, and the
+  // link would stay.
+  OwnedHandle file(CreateFileA(
+      path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.Valid()) return false;
   // A program that holds the file with delete sharing (a virus scanner, an indexer) keeps it, and
   // its name, until it lets go; moved aside, it keeps only the other name, and `path` is free for

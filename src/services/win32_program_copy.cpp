@@ -23,9 +23,16 @@ std::string ProgramFile() {
   return Utf8FromWide(backend::win32::ProgramPath<wchar_t>(GetModuleFileNameW).c_str());
 }
 
-bool NetworkDrive(char letter) {
+bool LogonDrive(char letter) {
   const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
-  return GetDriveTypeW(root) == DRIVE_REMOTE;
+  if (GetDriveTypeW(root) == DRIVE_REMOTE) return true;
+  // A SUBST drive is a fixed one to GetDriveType; only its target tells, a path of the
+  // session's own ("\??\C:\Hry") where a real drive names a device ("\Device\HarddiskVolume2").
+  wchar_t target[MAX_PATH];
+  const wchar_t drive[] = {static_cast<wchar_t>(letter), L':', L'\0'};
+  // 0 is failure: no such drive.
+  if (QueryDosDeviceW(drive, target, MAX_PATH) == 0) return false;
+  return target[0] == L'\\' && target[1] == L'?' && target[2] == L'?' && target[3] == L'\\';
 }
 
 std::string CopyToTemporaryFolder(const std::string& program) {

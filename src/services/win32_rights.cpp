@@ -63,11 +63,3 @@ bool ProcessElevated() {
   if (!token_information(token, TokenElevation, &elevation, sizeof elevation, &size)) return false;
   return elevation.TokenIsElevated != 0;
 }
-
-std::string LocalAppDataDirectory() {
-  char buffer[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", buffer, MAX_PATH);
-  // 0: not set (Windows XP has no such folder); >= the size: it did not fit.
-  if (length == 0 || length >= MAX_PATH) return {};
-  return std::string(buffer, length);
-}

@@ -1,5 +1,5 @@
 // UTF-8 to and from the wide strings of the system's W functions, for paths that must keep
-// letters the ANSI code page lacks.
+// letters the ANSI code page lacks; and the ANSI code page's paths into them.
 #pragma once
 
 #include <windows.h>
@@ -27,4 +27,16 @@ inline std::string Utf8FromWide(const std::wstring& wide) {
   std::string text(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
   return text;
+}
+
+// A path in the ANSI code page as the wide functions take it. Empty for an empty string, or one
+// that does not convert.
+inline std::wstring WideFromAnsi(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  return wide;
 }

@@ -3,7 +3,7 @@
 SP3 has imported from system DLLs, stripped, ASLR and DEP set, run from swap (removable media and
 network), the PE checksum right, read-only resources, the stored main form and the icon as its only resources, no
 version record, no manifest (or, built to ask for administrator rights, the one manifest that
-does only that), and at most 128 KiB beyond its resources. A file signed after the build is read the same: its certificate table is not counted.
+does only that), and at most 132 KiB beyond its resources. A file signed after the build is read the same: its certificate table is not counted.
 
 usage: check_product.py EXE FORM_RESOURCE [--machine i386|amd64] [--elevated]
 """
@@ -18,7 +18,8 @@ ALLOWED_IMPORTS = {
     "kernel32.dll": """
         CloseHandle CopyFileW CreateDirectoryW CreateFileA CreateProcessA CreateSemaphoreW
         DeleteCriticalSection DeleteFileA DeleteFileW GetDriveTypeW GetTempPathW RemoveDirectoryW
-        SetFileAttributesW
+        SetFileAttributesW ExpandEnvironmentStringsW GetEnvironmentVariableW GetFileAttributesW
+        OpenProcess QueryDosDeviceW
         EnterCriticalSection FindClose FindFirstFileA FindResourceA FreeLibrary GetCurrentProcessId
         GetCurrentProcess GetCurrentThreadId GetEnvironmentVariableA GetExitCodeProcess GetFileAttributesA GetLastError GetModuleFileNameA GetModuleFileNameW GetModuleHandleA GetModuleHandleW GetProcAddress
         GetStartupInfoA GetSystemDirectoryA GetSystemDirectoryW GetWindowsDirectoryA
@@ -41,7 +42,7 @@ ALLOWED_IMPORTS = {
         SendMessageA SendMessageW SetActiveWindow SetDlgItemTextA SetDlgItemTextW SetFocus
         SetWindowLongA SetWindowLongW SetWindowLongPtrA SetWindowLongPtrW SetWindowPos
         SetWindowTextA SetWindowTextW ShowWindow SystemParametersInfoW TranslateMessage UpdateWindow
-        wsprintfW
+        wsprintfW GetShellWindow GetWindowThreadProcessId
     """,
     "gdi32.dll": "GetDeviceCaps IntersectClipRect RestoreDC SaveDC SelectObject SetDIBitsToDevice",
     "msvcrt.dll": """
@@ -53,9 +54,10 @@ ALLOWED_IMPORTS = {
     """,
 }
 ALLOWED_IMPORTS = {dll: set(names.split()) for dll, names in ALLOWED_IMPORTS.items()}
-# What the product reached, rounded up to whole 4 KiB: a program that shows two dialogs, so that
-# library code it never runs cannot creep back in.
-MAX_BEYOND_RESOURCES = 128 * 1024
+# What the product reached, rounded up to whole 4 KiB: a program that shows two dialogs and
+# reaches every account's profile and the desktop shell, so that library code it never runs
+# cannot creep back in.
+MAX_BEYOND_RESOURCES = 132 * 1024
 IMAGE_FILE_RELOCS_STRIPPED = 0x0001
 REMOVABLE_RUN_FROM_SWAP, NET_RUN_FROM_SWAP = 0x0400, 0x0800
 DYNAMIC_BASE, NX_COMPAT = 0x0040, 0x0100

@@ -1,13 +1,15 @@
 // Rights asked for only when needed: the decision before the first change, the worker that does
-// the run with administrator rights, what the player's start does with its outcome, and the
-// player's virtualised copies of the targets. On the host the rights and the start with them are
-// scripted (services/host.h); a worker is the same run in the worker's role.
+// the run with administrator rights, what the player's start does with its outcome, every
+// account's virtualised copies of the targets, and as whom the game starts. On the host the
+// rights, the accounts, the desktop shell and the starts are scripted (services/host.h); a worker
+// is the same run in the worker's role.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "patch/patch.h"
 #include "patch/patch_messages.h"
@@ -212,7 +214,7 @@ TEST_F(ElevationTest, WorkerOutcomes) {
       EXPECT_EQ(install_.Snapshot(), before);  // the player's start changed nothing
     }
     EXPECT_EQ(worker_launches_, 0u);  // whatever the answer, the worker started no game
-    EXPECT_TRUE(!c.copies_removed || worker_left_copies_);  // removed by the player's start
+    EXPECT_TRUE(!c.copies_removed || !worker_left_copies_);  // removed by the worker itself
     EXPECT_EQ(AnyCopyLeft(), !c.copies_removed);
     const auto launches = WaitForLaunches(LaunchLog(), c.launches + 1, kLaunchSeconds);
     ASSERT_EQ(launches.size(), c.launches);
@@ -223,10 +225,157 @@ TEST_F(ElevationTest, WorkerOutcomes) {
   }
 }
 
-// The elevated process runs in a logon session of its own, without the player's mapped drives:
-// a program on the network starts its worker from a copy in the player's temporary folder, which
-// is gone afterwards however the start ended. A local program starts it from where it is.
-TEST_F(ElevationTest, ProgramOnTheNetworkStartsTheWorkerFromALocalCopy) {
+// However the program got its rights, the game runs as the person at the desktop, without them;
+// and a run that wrote with them removes every listed profile's copies, where a run without them
+// may remove only its own account's. Three accounts are listed: the player at the desktop, an
+// administrator, and one whose folder is named in letters of no single ANSI code page.
+TEST_F(ElevationTest, HowTheRightsCameDecidesWhoseCopiesGoAndWhoPlays) {
+  enum Rights { NoneNeeded, Worker, AtStart };
+  const struct {
+    const char* name;
+    Rights rights;
+    std::string account;       // who the program, or its worker, runs as
+    std::string desktop_user;  // empty: no desktop shell to be had
+    std::set<std::string> removed;
+    std::string started_as;
+    bool started_elevated;
+  } cases[] = {
+      {"none needed", NoneNeeded, "hrac", "hrac", {"hrac"}, "hrac", false},
+      {"its worker, the same account",
+       Worker,
+       "hrac",
+       "hrac",
+       {"hrac", "admin", "Ji\xC5\x99\xC3\xAD"},
+       "hrac",
+       false},
+      {"its worker, another account's password",
+       Worker,
+       "admin",
+       "hrac",
+       {"hrac", "admin", "Ji\xC5\x99\xC3\xAD"},
+       "hrac",
+       false},
+      {"at its start, the same account",
+       AtStart,
+       "hrac",
+       "hrac",
+       {"hrac", "admin", "Ji\xC5\x99\xC3\xAD"},
+       "hrac",
+       false},
+      {"at its start, another account's password",
+       AtStart,
+       "admin",
+       "hrac",
+       {"hrac", "admin", "Ji\xC5\x99\xC3\xAD"},
+       "hrac",
+       false},
+      {"at its start, no desktop shell to be had",
+       AtStart,
+       "admin",
+       "",
+       {"hrac", "admin", "Ji\xC5\x99\xC3\xAD"},
+       "admin",
+       true},
+  };
+  const std::vector<std::string> accounts = {"hrac", "admin", "Ji\xC5\x99\xC3\xAD"};
+  const TempDir users;
+  const auto local_app_data = [&users](const std::string& account) {
+    return users.Path(account + "/AppData/Local");
+  };
+  const auto copy = [this](const std::string& account, const std::string& name) {
+    return account + "/AppData/Local/VirtualStore" + install_.GameDirectory() + "/" + name;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    install_.InstallGame();
+    std::filesystem::remove(LaunchLog());
+    hostservices::Reset();
+    std::vector<std::string> profiles;
+    for (const std::string& account : accounts) {
+      profiles.push_back(users.Path(account));
+      for (const char* name : {"Game.ini", "Data/25", "Data/save.dat"}) {
+        users.WriteFile(copy(account, name), "stale");
+      }
+    }
+    hostservices::SetProfiles(profiles);
+    hostservices::SetDesktopUser(c.desktop_user);
+    // The player's start runs as the player; a start with rights from the beginning, as whoever
+    // gave them, with that account's environment.
+    const std::string first = c.rights == AtStart ? c.account : "hrac";
+    hostservices::SetAccount(first);
+    setenv("LOCALAPPDATA", local_app_data(first).c_str(), 1);
+    hostservices::SetElevated(c.rights == AtStart);
+    if (c.rights == Worker) {
+      GameNeedsRights();
+      hostservices::SetElevatedStart([&](const hostservices::TElevatedStart&) {
+        hostservices::SetAccount(c.account);
+        setenv("LOCALAPPDATA", local_app_data(c.account).c_str(), 1);
+        const TElevatedRun run = RunWorker();
+        hostservices::SetAccount("hrac");
+        setenv("LOCALAPPDATA", local_app_data("hrac").c_str(), 1);
+        return run;
+      });
+    }
+    DialogScript script({Click("&Yes")});
+
+    RunPatch();
+
+    EXPECT_EQ(Texts(script), std::vector<std::string>{MsgAppliedRunGame});
+    ExpectPatched();
+    for (const std::string& account : accounts) {
+      SCOPED_TRACE(account);
+      const bool removed = c.removed.count(account) != 0;
+      EXPECT_EQ(std::filesystem::exists(users.Path(copy(account, "Game.ini"))), !removed);
+      EXPECT_EQ(std::filesystem::exists(users.Path(copy(account, "Data/25"))), !removed);
+      EXPECT_EQ(users.ReadFile(copy(account, "Data/save.dat")), "stale");
+    }
+    const auto starts = hostservices::ProgramStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].Account, c.started_as);
+    EXPECT_EQ(starts[0].Elevated, c.started_elevated);
+    // The same start as ever: the game's path alone, in its own folder.
+    const auto launches = WaitForLaunches(LaunchLog(), 1, kLaunchSeconds);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].CommandLine, install_.Path("Duskhollow.exe"));
+    EXPECT_EQ(launches[0].Directory, install_.GameDirectory());
+  }
+}
+
+// A copy is removed only where it lies in a VirtualStore: a link that an account put on the way
+// leads the removal nowhere, and a link in a copy's place goes itself, never the file it names.
+TEST_F(ElevationTest, LinksInAVirtualStoreLeadNowhereElse) {
+  const TempDir users;
+  const TempDir elsewhere;
+  elsewhere.WriteFile("Game.ini", "another program's settings");
+  elsewhere.WriteFile("Data/25", "another program's data");
+  const std::string named = elsewhere.WriteFile("named.ini", "a file a link names");
+  // One account's copies of this game lie in a folder linked to another; the other's copy of
+  // Game.ini is a link.
+  const std::string linked_store =
+      users.MakeDir("linked/AppData/Local/VirtualStore" + install_.GameDirectory());
+  std::filesystem::remove(linked_store);
+  std::filesystem::create_directory_symlink(elsewhere.Root(), linked_store);
+  const std::string link_copy =
+      users.Path("link/AppData/Local/VirtualStore" + install_.GameDirectory() + "/Game.ini");
+  users.MakeDir("link/AppData/Local/VirtualStore" + install_.GameDirectory());
+  std::filesystem::create_symlink(named, link_copy);
+  hostservices::SetProfiles({users.Path("linked"), users.Path("link")});
+  hostservices::SetElevated(true);
+  DialogScript script({Click("&No")});
+
+  RunPatch();
+
+  EXPECT_EQ(elsewhere.ReadFile("Game.ini"), "another program's settings");
+  EXPECT_EQ(elsewhere.ReadFile("Data/25"), "another program's data");
+  EXPECT_FALSE(std::filesystem::is_symlink(link_copy));
+  EXPECT_EQ(elsewhere.ReadFile("named.ini"), "a file a link names");
+}
+
+// The elevated process runs in a logon session of its own, without the player's mapped or SUBST
+// drives: a program on the network or on a SUBST drive starts its worker from a copy in the
+// player's temporary folder, which is gone afterwards however the start ended. A local program
+// starts it from where it is.
+TEST_F(ElevationTest, ProgramOnTheNetworkOrASubstDriveStartsTheWorkerFromALocalCopy) {
   const struct {
     const char* name;
     std::string program;  // as Windows names it
@@ -265,6 +414,18 @@ TEST_F(ElevationTest, ProgramOnTheNetworkStartsTheWorkerFromALocalCopy) {
        Runs,
        true,
        {MsgAppliedRunGame}},
+      {"a SUBST drive, the worker patches",
+       "S:\\Hry\\Oprava.exe",
+       true,
+       Runs,
+       true,
+       {MsgAppliedRunGame}},
+      {"a SUBST drive in its long form, the prompt declined",
+       "\\\\?\\s:\\Oprava.exe",
+       true,
+       Declined,
+       true,
+       {MsgApplyFailed}},
       {"a local drive",
        "C:\\Users\\Hr\xC3\xA1\xC4\x8D\\Downloads\\Oprava.exe",
        true,
@@ -293,6 +454,7 @@ TEST_F(ElevationTest, ProgramOnTheNetworkStartsTheWorkerFromALocalCopy) {
     hostservices::Reset();
     GameNeedsRights();
     hostservices::SetNetworkDrives("HN");
+    hostservices::SetSubstDrives("S");
     hostservices::SetProgramFile(c.program, bytes_at);
     const TempDir temporary;  // the player's temporary folder
     setenv("TMP", temporary.Path(c.temporary_folder ? "" : "missing").c_str(), 1);
@@ -379,8 +541,8 @@ TEST_F(ElevationTest, WorkerTellsItsOutcomeAndStartsNoGame) {
     EXPECT_EQ(Texts(script), std::vector<std::string>{MsgAppliedRunGame});
     EXPECT_EQ(PatchExitCode, c.exit_code);
     ExpectPatched();
-    // The copies are the player's, left to the player's start.
-    EXPECT_TRUE(std::filesystem::exists(CopyPath("Game.ini")));
+    // Written with administrator rights: the worker removes the copies itself.
+    EXPECT_FALSE(AnyCopyLeft());
     EXPECT_TRUE(WaitForLaunches(LaunchLog(), 1, kLaunchSeconds).empty());
   }
 }
@@ -465,40 +627,32 @@ TEST_F(ElevationTest, OnlyTheFourCopiesOfThisGameAreRemoved) {
   EXPECT_EQ(store_.ReadFile(other), "another game");
 }
 
-TEST(VirtualCopiesTest, WhereTheCopiesLie) {
-  const std::string local = "C:\\Users\\Hráč\\AppData\\Local";
-  const std::string store = local + "\\VirtualStore";
+TEST(VirtualCopiesTest, WhereTheCopiesLieBelowAVirtualStore) {
   const struct {
     const char* name;
-    std::string local_app_data;
     std::string game_dir;
     std::vector<std::string> copies;
   } cases[] = {
       {"under Program Files (x86)",
-       local,
        "C:\\Program Files (x86)\\Duskhollow\\",
-       {store + "\\Program Files (x86)\\Duskhollow\\Duskhollow.exe",
-        store + "\\Program Files (x86)\\Duskhollow\\Data\\tutorial",
-        store + "\\Program Files (x86)\\Duskhollow\\Data\\25",
-        store + "\\Program Files (x86)\\Duskhollow\\Game.ini"}},
-      {"another drive, forward slashes, a folder ending in a separator",
-       local + "\\",
+       {"Program Files (x86)\\Duskhollow\\Duskhollow.exe",
+        "Program Files (x86)\\Duskhollow\\Data\\tutorial",
+        "Program Files (x86)\\Duskhollow\\Data\\25", "Program Files (x86)\\Duskhollow\\Game.ini"}},
+      {"another drive, forward slashes",
        "D:/Hry/Duskhollow\\",
-       {store + "/Hry/Duskhollow\\Duskhollow.exe", store + "/Hry/Duskhollow\\Data\\tutorial",
-        store + "/Hry/Duskhollow\\Data\\25", store + "/Hry/Duskhollow\\Game.ini"}},
+       {"Hry/Duskhollow\\Duskhollow.exe", "Hry/Duskhollow\\Data\\tutorial",
+        "Hry/Duskhollow\\Data\\25", "Hry/Duskhollow\\Game.ini"}},
       {"the root of the current drive",
-       local,
        "\\Games\\D\\",
-       {store + "\\Games\\D\\Duskhollow.exe", store + "\\Games\\D\\Data\\tutorial",
-        store + "\\Games\\D\\Data\\25", store + "\\Games\\D\\Game.ini"}},
-      {"a network path is never virtualised", local, "\\\\server\\hry\\Duskhollow\\", {}},
-      {"a relative path", local, "Duskhollow\\", {}},
-      {"a drive without a separator", local, "C:Duskhollow\\", {}},
-      {"no local application data (Windows XP)", "", "C:\\Program Files\\Duskhollow\\", {}},
+       {"Games\\D\\Duskhollow.exe", "Games\\D\\Data\\tutorial", "Games\\D\\Data\\25",
+        "Games\\D\\Game.ini"}},
+      {"a network path is never virtualised", "\\\\server\\hry\\Duskhollow\\", {}},
+      {"a relative path", "Duskhollow\\", {}},
+      {"a drive without a separator", "C:Duskhollow\\", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(VirtualCopies(c.local_app_data, c.game_dir), c.copies);
+    EXPECT_EQ(VirtualCopies(c.game_dir), c.copies);
   }
 }
 

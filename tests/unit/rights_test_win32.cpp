@@ -1,7 +1,7 @@
 // The rights services on Windows: what may be changed, found out without changing it; whether the
 // process is elevated; the start of this program with administrator rights and its exit code read
-// back; the local application data folder. Under Wine every process is elevated and the start
-// with rights needs no prompt.
+// back; drives that only this logon session sees; every account's profile and the removal of a
+// file below one. Under Wine every process is elevated and the start with rights needs no prompt.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which it needs.
@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "services/elevated_start.h"
 #include "services/services.h"
@@ -140,8 +141,8 @@ std::set<std::wstring> ProgramCopies() {
 // prefix maps N: to a folder as a network drive; the program is started there by a folder name
 // in letters of several code pages.
 TEST(RightsTest, StartWithRightsFromANetworkDriveRunsALocalCopy) {
-  ASSERT_TRUE(NetworkDrive('N')) << "the prefix has no network drive N:";
-  EXPECT_FALSE(NetworkDrive('C'));
+  ASSERT_TRUE(LogonDrive('N')) << "the prefix has no network drive N:";
+  EXPECT_FALSE(LogonDrive('C'));
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::wstring share = L"N:\\Sta\u017Een\u00E9 \u0416\u044F \u65E5\u672C";
@@ -205,10 +206,90 @@ TEST(RightsTest, CopiesInTheTemporaryFolder) {
   SetFileAttributesA(program.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A folder that SUBST made a drive is a fixed drive to GetDriveType, yet the elevated process
+// does not see it either, as it does not see a network drive; a drive of the system is seen.
+TEST(RightsTest, ASubstDriveIsOneThatOnlyThisLogonSessionSees) {
+  const TempDir folder;
+  // The last free letter from Z: back.
+  wchar_t letter = L'Z';
+  while (letter > L'D' && GetLogicalDrives() & (1u << (letter - L'A'))) --letter;
+  const wchar_t drive[] = {letter, L':', L'\0'};
+  ASSERT_TRUE(DefineDosDeviceW(0, drive, folder.Root().wstring().c_str()));
+  EXPECT_TRUE(LogonDrive(static_cast<char>(letter)));
+  EXPECT_TRUE(LogonDrive('N'));
+  EXPECT_FALSE(LogonDrive('C'));
+  DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive, nullptr);
+  EXPECT_FALSE(LogonDrive(static_cast<char>(letter)));
+}
+
 TEST(RightsTest, LocalAppDataIsAnExistingFolder) {
   const std::string local = LocalAppDataDirectory();
   ASSERT_FALSE(local.empty());
-  EXPECT_TRUE(std::filesystem::is_directory(local)) << local;
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(local))) << local;
+}
+
+// The profiles Windows lists are read with their variables expanded: this account's is among
+// them, the folder that holds its local application data.
+TEST(RightsTest, ThisAccountsProfileIsListed) {
+  const std::string local = LocalAppDataDirectory();
+  ASSERT_FALSE(local.empty());
+  const std::vector<std::string> profiles = ProfileDirectories();
+  bool found = false;
+  for (const std::string& profile : profiles) {
+    EXPECT_EQ(profile.find('%'), std::string::npos) << profile;
+    found = found || _stricmp((profile + "\\AppData\\Local").c_str(), local.c_str()) == 0;
+  }
+  EXPECT_TRUE(found) << local;
+}
+
+// A copy in a folder named in letters of several code pages goes, read-only or not; a folder of
+// that name, and a file that ".." would reach, stay.
+TEST(RightsTest, RemoveFileBelowTakesOnlyFilesReachedThroughRealFolders) {
+  const TempDir dir;
+  const std::string store =
+      "Sta\xC5\xBE"
+      "en\xC3\xA9 \xD0\x96\xD1\x8F/VirtualStore";
+  const std::filesystem::path root = dir.Root();
+  const auto write = [&root](const std::string& relative, const char* bytes) {
+    const std::filesystem::path path = root / std::filesystem::u8path(relative);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  const auto copy = write(store + "/Hry/Game.ini", "stale");
+  const auto read_only = write(store + "/Hry/Data/25", "stale");
+  SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY);
+  std::filesystem::create_directories(root / std::filesystem::u8path(store + "/Hry/Data/tutorial"));
+  const auto outside = write("elsewhere/Hry/Game.ini", "another program's");
+  const std::u8string in_letters = (root / std::filesystem::u8path(store)).u8string();
+  const std::string folder(in_letters.begin(), in_letters.end());
+
+  RemoveFileBelow(folder, "Hry\\Game.ini");
+  RemoveFileBelow(folder, "Hry/Data\\25");
+  RemoveFileBelow(folder, "Hry\\Data\\tutorial");
+  RemoveFileBelow(folder, "Hry\\..\\..\\elsewhere\\Hry\\Game.ini");
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_FALSE(std::filesystem::exists(read_only));
+  EXPECT_TRUE(
+      std::filesystem::is_directory(root / std::filesystem::u8path(store + "/Hry/Data/tutorial")));
+  EXPECT_TRUE(std::filesystem::exists(outside));
+}
+
+TEST(RightsTest, RemoveFileBelowNeverFollowsALinkOnTheWay) {
+  const TempDir dir;
+  const std::filesystem::path root = dir.Root();
+  dir.WriteFile("elsewhere/Hry/Game.ini", "another program's");
+  dir.MakeDir("VirtualStore");
+  const std::filesystem::path linked = root / "VirtualStore" / "Linked";
+  // Wine 8 says it made the link and makes nothing: only the attributes tell.
+  if (!CreateSymbolicLinkW(linked.c_str(), (root / "elsewhere").c_str(),
+                           SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+      GetFileAttributesW(linked.c_str()) == INVALID_FILE_ATTRIBUTES ||
+      (GetFileAttributesW(linked.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "no symbolic link to a folder can be made here";
+  }
+  RemoveFileBelow(dir.Path("VirtualStore"), "Linked\\Hry\\Game.ini");
+  EXPECT_EQ(dir.ReadFile("elsewhere/Hry/Game.ini"), "another program's");
 }
 
 }  // namespace

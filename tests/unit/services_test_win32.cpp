@@ -1,11 +1,12 @@
 // What only Windows has: the Windows directory, file attributes, delete sharing, a removal that
-// other programs meddle with or that is cut short, and the start of a program whose path holds
-// a space.
+// other programs meddle with or that is cut short or meets a symbolic link, and the start of a
+// program whose path holds a space.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "services/services.h"
 #include "support/aside_probe.h"
+#include "support/import_hook.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -103,6 +105,58 @@ TEST_F(WindowsServices, RemoveFileFreesTheNameWhateverHoldsTheFileWithDeleteShar
     EXPECT_EQ(game.Names(), std::vector<std::string>{"Duskhollow.exe"});
     EXPECT_EQ(game.ReadFile("Duskhollow.exe"), each.removed ? "new" : "old");
   }
+}
+
+// The opens this program makes through CreateFileA while a test watches: the path and the flags.
+struct Open {
+  std::string Path;
+  DWORD Flags;
+};
+std::vector<Open>* watched_opens = nullptr;
+decltype(&CreateFileA) real_create_file = nullptr;
+HANDLE WINAPI WatchedCreateFileA(LPCSTR path, DWORD access, DWORD sharing,
+                                 LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                 HANDLE model) {
+  if (watched_opens != nullptr) watched_opens->push_back({path, flags});
+  return real_create_file(path, access, sharing, security, disposition, flags, model);
+}
+
+// A Duskhollow.exe that is a symbolic link goes itself, as DeleteFile takes it: every open of the
+// name for its removal takes the link, never the file it names (which would then be deleted, and
+// the link left). Wine makes no link, so the opens show it; where the system makes one, the
+// files show it too.
+TEST_F(WindowsServices, RemoveFileTakesALinkItselfNeverTheFileItNames) {
+  const std::string named = dir.WriteFile("real/Duskhollow.exe", "the real game");
+  const std::string path = dir.Path("game\\Duskhollow.exe");
+  dir.MakeDir("game");
+  using CreateSymbolicLinkFunction = BOOLEAN(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+  const auto create_link = reinterpret_cast<CreateSymbolicLinkFunction>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateSymbolicLinkA")));
+  // Wine 8 says it made the link and makes nothing: only the attributes tell.
+  const bool linked = create_link != nullptr && create_link(path.c_str(), named.c_str(), 0) &&
+                      GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                      (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (!linked) dir.WriteFile("game/Duskhollow.exe", "a file in the link's place");
+
+  std::vector<Open> opens;
+  {
+    KernelImportHook hook("CreateFileA", reinterpret_cast<void*>(&WatchedCreateFileA));
+    ASSERT_TRUE(hook.Hooked());
+    real_create_file = reinterpret_cast<decltype(&CreateFileA)>(hook.Original());
+    watched_opens = &opens;
+    EXPECT_TRUE(RemoveFile(path));
+    watched_opens = nullptr;
+  }
+  int of_the_name = 0;
+  for (const Open& open : opens) {
+    if (open.Path != path) continue;
+    ++of_the_name;
+    EXPECT_NE(open.Flags & FILE_FLAG_OPEN_REPARSE_POINT, 0u);
+  }
+  EXPECT_GT(of_the_name, 0);
+  EXPECT_EQ(dir.Names("game"), std::vector<std::string>{});
+  EXPECT_EQ(dir.ReadFile("real/Duskhollow.exe"), "the real game");
+  if (!linked) std::cout << "no symbolic link could be made here: only the opens show it\n";
 }
 
 // What a removal may leave in the game folder: nothing after true, the old file under its own

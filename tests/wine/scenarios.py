@@ -80,6 +80,10 @@ OLD = {  # what an installation holds before the patch
 DEFAULT_GAME = r"C:\Games\Duskhollow"
 SMALL_DISK_DRIVE = "s:"
 PATCH_DIR = r"C:\Patch"  # where the installer is copied; also its working directory
+# The second account of a family machine, and where Windows lists it.
+OTHER_ACCOUNT = "Ji\u0159\u00ed"
+OTHER_ACCOUNT_SID = "S-1-5-21-3623811015-3361044348-30300820-1013"
+PROFILE_LIST = r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList"
 WORK_DIR = r"C:\Work"  # another working directory, where DLLs are planted too
 
 # Names of DLLs that window and dialog code loads by name and that Windows does not protect as
@@ -114,6 +118,9 @@ class Scenario:
     # Stale copies of Game.ini and Data\25 in the player's VirtualStore, and one file beside
     # them that is no target: the copies are gone afterwards, the other file is not.
     virtual_copies: bool = False
+    # With virtual_copies: a second account listed in ProfileList, its folder named in letters that
+    # code page 1252 lacks, with the same copies and file: its copies are gone afterwards too.
+    other_account: bool = False
     # The run.
     program: str = "Oprava.exe"  # in C:\Patch: Oprava.exe, or stub\Oprava.exe, the kit's stub
     args: tuple = ()
@@ -203,6 +210,10 @@ SCENARIOS = [
     Scenario("stale VirtualStore copies of a game under Program Files are removed",
              game=r"C:\Program Files\Duskhollow", virtual_copies=True, answers=("&Yes",),
              dialogs=(QUESTION,), targets=all_targets(NEW), launched=True),
+    Scenario("code page 1252: every listed account's stale VirtualStore copies are removed, one "
+             "named in letters the code page lacks", locale="en_US.UTF-8",
+             game=r"C:\Program Files\Duskhollow", virtual_copies=True, other_account=True,
+             answers=("&Yes",), dialogs=(QUESTION,), targets=all_targets(NEW), launched=True),
     # A build without a patch changes nothing.
     Scenario("the kit's stub: the data error, nothing changed", program=r"stub\Oprava.exe",
              dialogs=(error(DATA_ERROR),)),
@@ -287,16 +298,30 @@ class Prefix:
     def pointer(self):
         return self.drive_c / "windows" / "Duskhollow.dr"
 
-    def virtual_store(self):
-        """The player's VirtualStore: Wine's user is the Unix one."""
-        user = pwd.getpwuid(os.getuid()).pw_name
+    def virtual_store(self, account=None):
+        """An account's VirtualStore; the player's by default: Wine's user is the Unix one."""
+        user = account or pwd.getpwuid(os.getuid()).pw_name
         return self.drive_c / "users" / user / "AppData" / "Local" / "VirtualStore"
 
-    def virtual_copy(self, game, name):
-        """Where the VirtualStore keeps its copy of a file of the game at the Windows path."""
+    def virtual_copy(self, game, name, account=None):
+        """Where an account's VirtualStore keeps its copy of a file of the game at the Windows
+        path."""
         _, _, rest = game.partition(":")
         parts = [p for p in (rest + "\\" + name).replace("/", "\\").split("\\") if p]
-        return self.virtual_store().joinpath(*parts)
+        return self.virtual_store(account).joinpath(*parts)
+
+    def add_other_account(self):
+        """Lists OTHER_ACCOUNT's profile, its folder named through a variable, as Windows does."""
+        added = wine(["reg", "add", PROFILE_LIST + "\\" + OTHER_ACCOUNT_SID, "/v",
+                      "ProfileImagePath", "/t", "REG_EXPAND_SZ", "/d",
+                      "%SystemDrive%\\users\\" + OTHER_ACCOUNT, "/f"])
+        if added.status != 0:
+            raise RuntimeError("wine reg add failed: " + added.stderr)
+
+    def remove_other_account(self):
+        """Back to Wine's one profile, so that no other scenario meets the second account."""
+        wine(["reg", "delete", PROFILE_LIST + "\\" + OTHER_ACCOUNT_SID, "/f"])
+        shutil.rmtree(self.drive_c / "users" / OTHER_ACCOUNT, ignore_errors=True)
 
     def clean(self, game):
         """Removes everything a scenario lays out or leaves behind."""
@@ -364,10 +389,13 @@ def lay_out(s, prefix, entries):
         if made.returncode != 0:
             raise Skip("this file system cannot make a file immutable (chattr +i)")
     if s.virtual_copies:
-        for name in ("Game.ini", "Data/25", "Data/save.dat"):
-            copy = prefix.virtual_copy(s.game, name)
-            copy.parent.mkdir(parents=True, exist_ok=True)
-            copy.write_bytes(b"stale copy of " + name.encode())
+        if s.other_account:
+            prefix.add_other_account()
+        for account in (None, OTHER_ACCOUNT) if s.other_account else (None,):
+            for name in ("Game.ini", "Data/25", "Data/save.dat"):
+                copy = prefix.virtual_copy(s.game, name, account)
+                copy.parent.mkdir(parents=True, exist_ok=True)
+                copy.write_bytes(b"stale copy of " + name.encode())
     if s.planted:
         shutil.copyfile(prefix.demo_game, prefix.drive_c / "Program.exe")
     prefix.host(s.cwd).mkdir(parents=True, exist_ok=True)
@@ -516,11 +544,13 @@ def check_files(s, before, after, entries, prefix):
         elif got != want:
             problems.append("%s: changed" % name)
     if s.virtual_copies:
-        for name in ("Game.ini", "Data/25"):
-            if prefix.virtual_copy(s.game, name).exists():
-                problems.append("the VirtualStore copy of %s is still there" % name)
-        if not prefix.virtual_copy(s.game, "Data/save.dat").exists():
-            problems.append("the VirtualStore file that is no target was removed")
+        for account in (None, OTHER_ACCOUNT) if s.other_account else (None,):
+            whose = account or "the player"
+            for name in ("Game.ini", "Data/25"):
+                if prefix.virtual_copy(s.game, name, account).exists():
+                    problems.append("%s's VirtualStore copy of %s is still there" % (whose, name))
+            if not prefix.virtual_copy(s.game, "Data/save.dat", account).exists():
+                problems.append("%s's VirtualStore file that is no target was removed" % whose)
     if s.planted and (prefix.drive_c / "launched.txt").exists():
         problems.append("C:\\Program.exe was started")
     log = prefix.drive_c / PLANTED_LOG
@@ -551,6 +581,8 @@ def run_once(s, prefix, build, entries):
         return run, problems
     finally:
         prefix.clean(s.game)
+        if s.other_account:
+            prefix.remove_other_account()
 
 
 def run_scenario(s, prefix, build, entries):
