@@ -27,7 +27,7 @@ class TemporaryCopy {
 };
 
 // Up to and with its last separator; empty where it has none.
-std::string FolderOf(const std::string& path) {
+std::string FolderWithSeparator(const std::string& path) {
   return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
@@ -58,5 +58,5 @@ TElevatedRun RunElevated(const std::string& argument) {
   const TemporaryCopy copy(OnLogonDrive(program) ? CopyToTemporaryFolder(program) : std::string());
   if (copy.Path().empty()) return StartElevated(program, argument, std::string());
   // Nor would the player's working directory on such a drive be there for it.
-  return StartElevated(copy.Path(), argument, FolderOf(copy.Path()));
+  return StartElevated(copy.Path(), argument, FolderWithSeparator(copy.Path()));
 }

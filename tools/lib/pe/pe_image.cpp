@@ -9,15 +9,13 @@
 namespace pe {
 namespace {
 
+using toolerror::Fail;
+
 constexpr std::uint64_t kDosHeaderBytes = 64;
 constexpr std::uint64_t kSectionHeaderBytes = 40;
 constexpr std::uint32_t kHighBit = 0x80000000u;
 constexpr int kResourceDirectory = 2;
 constexpr int kCertificateTable = 4;
-
-[[noreturn]] void Fail(const std::string& what) {
-  throw toolerror::Error(what);
-}
 
 std::string Hex(std::uint64_t value) {
   char text[24];

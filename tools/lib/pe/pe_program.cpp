@@ -5,14 +5,12 @@
 namespace pe {
 namespace {
 
+using toolerror::Fail;
+
 constexpr std::uint16_t kExecutableImage = 0x0002;
 constexpr std::uint16_t kDll = 0x2000;
 constexpr std::uint16_t kSubsystemGui = 2;
 constexpr std::uint16_t kSubsystemConsole = 3;
-
-[[noreturn]] void Fail(const std::string& why) {
-  throw toolerror::Error(why);
-}
 
 }  // namespace
 

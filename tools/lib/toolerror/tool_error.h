@@ -15,4 +15,7 @@ class Error : public std::runtime_error {
   Error(const std::string& file, const std::string& why);
 };
 
+// Raises Error(why): the readers' one way out.
+[[noreturn]] void Fail(const std::string& why);
+
 }  // namespace toolerror
