@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,121 @@ TEST_F(DialogTest, CentredOnTheScreenTextWrappedWithinHalfItsWidthButtonsCentred
   // The long text fills its half of the screen and takes many lines; the others one.
   EXPECT_GT(text_heights[1], 5 * text_heights[0]);
   EXPECT_EQ(text_heights[2], text_heights[0]);
+}
+
+// Where the dialog's controls are, relative to its client area, and how large the window is.
+struct Layout {
+  std::vector<RECT> controls;  // in z order
+  SIZE window{};
+};
+
+Layout LayoutOf(HWND dialog) {
+  Layout layout;
+  RECT window;
+  GetWindowRect(dialog, &window);
+  layout.window = {Width(window), Height(window)};
+  POINT origin{0, 0};
+  ClientToScreen(dialog, &origin);
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    OffsetRect(&rect, -origin.x, -origin.y);
+    layout.controls.push_back(rect);
+  }
+  return layout;
+}
+
+// Moves the dialog, once set up, to a display of another scale as the system does: the window
+// takes the suggested rectangle, its controls are scaled with it, and WM_DPICHANGED arrives.
+// Wine never sends the message, and its scale does not change: a dialog that lays itself out
+// again for the scale it is at comes back to the layout it had; one that ignores the message
+// keeps the stretched one.
+class DpiChange {
+ public:
+  DpiChange() {
+    active_ = this;
+    after_call_ = SetWindowsHookExA(WH_CALLWNDPROCRET, AfterCall, nullptr, GetCurrentThreadId());
+    get_message_ = SetWindowsHookExA(WH_GETMESSAGE, GetMessageHook, nullptr, GetCurrentThreadId());
+  }
+  ~DpiChange() {
+    UnhookWindowsHookEx(get_message_);
+    UnhookWindowsHookEx(after_call_);
+    active_ = nullptr;
+  }
+  DpiChange(const DpiChange&) = delete;
+  DpiChange& operator=(const DpiChange&) = delete;
+
+  const Layout& Before() const { return before_; }
+  const Layout& Moved() const { return moved_; }
+  const std::optional<Layout>& After() const { return after_; }
+
+ private:
+  static constexpr UINT kRead = WM_APP + 0x77;
+
+  static LRESULT CALLBACK AfterCall(int code, WPARAM wparam, LPARAM lparam) {
+    const auto& call = *reinterpret_cast<const CWPRETSTRUCT*>(lparam);
+    if (code == HC_ACTION && call.message == WM_INITDIALOG) active_->Move(call.hwnd);
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  // Messages posted to the dialog are taken in order: the one posted after WM_DPICHANGED comes
+  // once whatever that message posted has been handled.
+  static LRESULT CALLBACK GetMessageHook(int code, WPARAM wparam, LPARAM lparam) {
+    const auto& msg = *reinterpret_cast<const MSG*>(lparam);
+    if (code == HC_ACTION && wparam == PM_REMOVE && msg.message == kRead) {
+      active_->after_ = LayoutOf(msg.hwnd);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+
+  void Move(HWND dialog) {
+    before_ = LayoutOf(dialog);
+    const int dpi = 144;  // from 100 % to 150 %
+    RECT suggested;
+    GetWindowRect(dialog, &suggested);
+    suggested.right = suggested.left + before_.window.cx * 3 / 2;
+    suggested.bottom = suggested.top + before_.window.cy * 3 / 2;
+    SetWindowPos(dialog, nullptr, suggested.left, suggested.top, Width(suggested),
+                 Height(suggested), SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT rect;
+      GetWindowRect(child, &rect);
+      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+      MoveWindow(child, rect.left * 3 / 2, rect.top * 3 / 2, Width(rect) * 3 / 2,
+                 Height(rect) * 3 / 2, TRUE);
+    }
+    moved_ = LayoutOf(dialog);
+    SendMessageA(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    PostMessageA(dialog, kRead, 0, 0);
+  }
+
+  static DpiChange* active_;
+  HHOOK after_call_ = nullptr;
+  HHOOK get_message_ = nullptr;
+  Layout before_;
+  Layout moved_;
+  std::optional<Layout> after_;
+};
+DpiChange* DpiChange::active_ = nullptr;
+
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const RECT& x, const RECT& y) { return EqualRect(&x, &y) != FALSE; });
+}
+
+TEST_F(DialogTest, MovedToADisplayOfAnotherScaleEachFormLaysItselfOutAgain) {
+  for (const DialogForm* form : {&kQuestionForm, &kErrorForm}) {
+    SCOPED_TRACE(form->name);
+    DialogScript script({Click(form->labels[0])});
+    DpiChange change;
+    EXPECT_EQ(MessageDlg(form->text, form->type, form->buttons), form->default_result);
+    ASSERT_FALSE(change.Before().controls.empty());
+    // The move changed the layout, so that a layout made again shows.
+    ASSERT_FALSE(SameRects(change.Moved().controls, change.Before().controls));
+    ASSERT_TRUE(change.After().has_value()) << "the dialog closed before the move was handled";
+    EXPECT_TRUE(SameRects(change.After()->controls, change.Before().controls));
+    EXPECT_EQ(change.After()->window.cx, change.Before().window.cx);
+    EXPECT_EQ(change.After()->window.cy, change.Before().window.cy);
+  }
 }
 
 // Both modal boxes, through the calls the program makes.

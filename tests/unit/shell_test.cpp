@@ -7,7 +7,9 @@
 #include "forms/application.h"
 #include "forms/headless/headless.h"
 #include "forms/texts.h"
+#include "patch/patch.h"
 #include "patch/patch_messages.h"
+#include "patch/worker.h"
 #include "services/services.h"
 #include "shell/form1.h"
 #include "shell/program.h"
@@ -204,6 +206,44 @@ TEST_F(ShellTest, DpiAwarenessIsDeclaredBeforeTheFirstWindowAsFarAsTheSystemGoes
       EXPECT_EQ(Events(events.begin(), events.begin() + expected.size()), expected);
     }
   }
+}
+
+// Only the worker's argument alone makes a start the worker: a start whose argument merely begins
+// with it, or that carries more, is the player's, and ends with exit code 0 like any other.
+TEST_F(ShellTest, OnlyTheWorkersArgumentAloneMakesAStartTheWorker) {
+  const struct {
+    std::vector<std::string> arguments;
+    TPatchRole role;
+  } cases[] = {
+      {{}, TPatchRole::Player},
+      {{"/oprava-worker"}, TPatchRole::Worker},
+      {{"/oprava-workerx"}, TPatchRole::Player},
+      {{"/oprava-worker "}, TPatchRole::Player},
+      {{"/oprava-worke"}, TPatchRole::Player},
+      {{"/OPRAVA-WORKER"}, TPatchRole::Player},
+      {{"/oprava-worker", "/oprava-worker"}, TPatchRole::Player},
+      {{"/oprava-worker", "x"}, TPatchRole::Player},
+      {{"x", "/oprava-worker"}, TPatchRole::Player},
+      {{""}, TPatchRole::Player},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+    SCOPED_TRACE(shown);
+    headless::Reset();
+    headless::SetFormResource("TFORM1", resource_);
+    PatchRole = c.role == TPatchRole::Worker ? TPatchRole::Player : TPatchRole::Worker;
+    DialogScript script({Click("OK")});
+
+    const int exit_code = ProgramMain(c.arguments);
+
+    EXPECT_EQ(PatchRole, c.role);
+    // No pointer file: the worker reports that it stopped with its message; a player ends with 0.
+    EXPECT_EQ(exit_code,
+              c.role == TPatchRole::Worker ? static_cast<int>(worker::kStoppedWithItsMessage) : 0);
+    EXPECT_EQ(script.Shown().size(), 1u);
+  }
+  PatchRole = TPatchRole::Player;
 }
 
 TEST(TextRulesTest, DefaultTitle) {
