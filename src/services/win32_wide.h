@@ -6,16 +6,20 @@
 
 #include <string>
 
-// Empty for an empty string, or one that does not convert.
-inline std::wstring WideFromUtf8(const std::string& text) {
+// Text in `code_page` as a wide string. Empty for an empty string, or one that does not convert.
+inline std::wstring WideFromCodePage(UINT code_page, const std::string& text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  const int length = MultiByteToWideChar(code_page, 0, text.data(), size, nullptr, 0);
   // 0 is failure.
   if (length <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  MultiByteToWideChar(code_page, 0, text.data(), size, wide.data(), length);
   return wide;
+}
+
+inline std::wstring WideFromUtf8(const std::string& text) {
+  return WideFromCodePage(CP_UTF8, text);
 }
 
 inline std::string Utf8FromWide(const std::wstring& wide) {
@@ -29,14 +33,7 @@ inline std::string Utf8FromWide(const std::wstring& wide) {
   return text;
 }
 
-// A path in the ANSI code page as the wide functions take it. Empty for an empty string, or one
-// that does not convert.
+// A path in the ANSI code page as the wide functions take it.
 inline std::wstring WideFromAnsi(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-  return wide;
+  return WideFromCodePage(CP_ACP, text);
 }
