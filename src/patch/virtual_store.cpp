@@ -24,9 +24,9 @@ std::optional<std::string> WithoutDrive(const std::string& game_dir) {
   return std::nullopt;
 }
 
-// A profile's local application data folder, where Windows puts it.
-std::string LocalAppDataOf(const std::string& profile) {
-  return profile + (IsSeparator(profile.back()) ? "" : "\\") + "AppData\\Local";
+// `name` in `folder` (not empty), whether or not the folder ends in a separator.
+std::string InFolder(const std::string& folder, const char* name) {
+  return folder + (IsSeparator(folder.back()) ? "" : "\\") + name;
 }
 
 }  // namespace
@@ -43,7 +43,8 @@ void RemoveVirtualCopies(TCopiesOf whose) {
   std::vector<std::string> local_folders{LocalAppDataDirectory()};
   if (whose == TCopiesOf::EveryAccount) {
     for (const std::string& profile : ProfileDirectories()) {
-      if (!profile.empty()) local_folders.push_back(LocalAppDataOf(profile));
+      // A profile's local application data folder, where Windows puts it.
+      if (!profile.empty()) local_folders.push_back(InFolder(profile, "AppData\\Local"));
     }
   }
   // The game's folder may be named in letters of the ANSI code page that a profile's lack.
@@ -51,7 +52,7 @@ void RemoveVirtualCopies(TCopiesOf whose) {
   for (const std::string& local : local_folders) {
     // None where there is no such folder (Windows XP).
     if (local.empty()) continue;
-    const std::string store = local + (IsSeparator(local.back()) ? "" : "\\") + "VirtualStore";
+    const std::string store = InFolder(local, "VirtualStore");
     // Only a file: a copy is never a folder, and the results change nothing of the run.
     for (const std::string& copy : copies) RemoveFileBelow(store, copy);
   }
